@@ -39,23 +39,24 @@ listed() {
     grep -F "| \`$1" README.md | sed 's/^[^|]*|[^|]*|//' | grep -o '`[^`]*`' | tr -d '`' | sort
 }
 # same_as_targets WHAT LISTED AWK: LISTED, README.md's list of WHAT, is
-# what the program AWK prints of the rows of cmake/targets, as
-# cmake/targets.sh gives them: tab-separated, the downloads in field 5.
-rows=$(cmake/targets.sh)
+# what the program AWK prints of the release's record of its downloads
+# (packaging/release.sh --downloads: name, job, format, architecture,
+# separated by tabs), which follows cmake/targets.
+record=$(packaging/release.sh --downloads)
 same_as_targets() {
     local targets
-    targets=$(awk -F '\t' "$3" <<< "$rows" | sort)
+    targets=$(awk -F '\t' "$3" <<< "$record" | sort -u)
     [ "$2" = "$targets" ] || differs README.md "$1 are $(paste -sd' ' <<< "$2")" \
         "cmake/targets has $(paste -sd' ' <<< "$targets")"
 }
 # shellcheck disable=SC2016 # awk's fields, not the shell's
 {
     same_as_targets "the tarballs' architectures" "$(listed 'setwalk-<version>-linux-<arch>.tar.gz')" \
-        '$5 ~ /(^|,)tarball(,|$)/ { sub(/^linux-/, "", $1); print $1 }'
-    same_as_targets "the Debian architectures" "$(listed 'setwalk_<version>_<arch>.deb')" '$5 ~ /(^|,)deb(,|$)/ { print $2 }'
-    same_as_targets "the RPM architectures" "$(listed 'setwalk-<version>-1.<arch>.rpm')" '$5 ~ /(^|,)rpm(,|$)/ { print $3 }'
+        '$3 == "tarball" { sub(/^linux-/, "", $2); print $2 }'
+    same_as_targets "the Debian architectures" "$(listed 'setwalk_<version>_<arch>.deb')" '$3 == "deb" { print $4 }'
+    same_as_targets "the RPM architectures" "$(listed 'setwalk-<version>-1.<arch>.rpm')" '$3 == "rpm" { print $4 }'
     same_as_targets "the Windows downloads" \
         "$(grep -o '^| `setwalk-<version>-windows-[a-z0-9]*' README.md | sed 's/.*<version>-//' | sort -u)" \
-        '$5 ~ /(^|,)(zip|msi)(,|$)/ { print $1 }'
+        '$3 == "zip" || $3 == "msi" { print $2 }'
 }
 echo "ok: README.md's downloads are those of cmake/targets"

@@ -32,10 +32,12 @@ toolchain_files() {
         while read -r tool; do realpath "$(command -v "$tool")"; done
 }
 
-# write_buildinfo: $dist/setwalk-VERSION.buildinfo, from every build in
-# $work/build, the link records in $work/stage and the downloads in $dist.
+# write_buildinfo: the buildinfo, in $dist, from every build in
+# $work/build, the link records in $work/stage and the downloads made so
+# far (see made).
 write_buildinfo() {
-    local info=$work/setwalk-$version.buildinfo build file tool package known
+    local info build file tool package known
+    info=$work/$(download_name buildinfo)
     {
         for build in "$work"/build/*/; do
             toolchain_files "$build"
@@ -64,9 +66,7 @@ write_buildinfo() {
         printf 'Format: 1.0\nSource: setwalk\nBinary: setwalk\nVersion: %s\n' "$version"
         printf 'Build-Origin: Debian\nBuild-Architecture: %s\n' "$(dpkg --print-architecture)"
         printf 'Checksums-Sha256:\n'
-        (cd "$dist" && for file in setwalk*; do
-            printf ' %s %s %s\n' "$(sha256sum < "$file" | cut -d' ' -f1)" "$(stat -c %s "$file")" "$file"
-        done)
+        made | awk -F '\t' '$6 != "-" { print " " $6 " " $5 " " $1 }' | sort -k3
         # What release.sh set, as it was the same on every machine.
         printf 'Environment:\n'
         printf '%s\n' "${release_env[@]}" SOURCE_DATE_EPOCH="$SOURCE_DATE_EPOCH" |
@@ -82,7 +82,8 @@ write_buildinfo() {
 # names is installed at that version, here or in a cross build's sysroot,
 # and its checksums are the downloads', every one of them.
 check_buildinfo() {
-    local info=$dist/setwalk-$version.buildinfo package known databases=(/var/lib/dpkg) sysroot database download unlisted
+    local info package known databases=(/var/lib/dpkg) sysroot database download unlisted
+    info=$dist/$(download_name buildinfo)
     while read -r sysroot; do
         [ -z "$sysroot" ] || databases+=("$sysroot/var/lib/dpkg")
     done < <(cat "$work"/stage/*.sysroot | sort -u)
@@ -98,8 +99,8 @@ check_buildinfo() {
     done < <(sed -n '/^Installed-Build-Depends:/,$ { / (= /p }' "$info")
     (cd "$dist" && sed -n '/^Checksums-Sha256:/,/^[^ ]/ s/^ \([0-9a-f]\{64\}\) [0-9]* \(.*\)/\1  \2/p' "$info" |
         sha256sum -c --quiet) || die "${info##*/} has checksums that are not the downloads'"
-    # And it lists every download but itself.
-    unlisted=$(cd "$dist" && for download in setwalk*; do
+    # And it lists every file of the record made so far, but itself.
+    unlisted=$(made | awk -F '\t' '$6 != "-" { print $1 }' | while read -r download; do
         [ "$download" = "${info##*/}" ] || grep -qE " [0-9]+ $download\$" "$info" || echo "$download"
     done | paste -sd' ')
     [ -z "$unlisted" ] || die "${info##*/} does not list $unlisted"

@@ -37,8 +37,10 @@ target() {
     echo "${columns[$1 $2]}"
 }
 
-# download_name FORMAT NAME [VERSION]: the name of target NAME's download
-# of FORMAT (of VERSION, if given): the one place a download is named.
+# download_name FORMAT [NAME [VERSION]]: the name of the download of
+# FORMAT: target NAME's (of VERSION, if given), or one that spans the
+# targets; a repository is a folder, its name ending in a slash. The one
+# place a download is named.
 download_name() {
     local v=${3:-$version}
     case $1 in
@@ -46,25 +48,66 @@ download_name() {
     deb) echo "setwalk_${v}_$(target "$2" debian).deb" ;;
     rpm) echo "setwalk-$v-1.$(target "$2" rpm).rpm" ;;
     zip | msi) echo "setwalk-$v-$2.$1" ;;
+    source) echo "setwalk-$v.tar.gz" ;;
+    glibc-source) echo "setwalk-$v-glibc-source.tar.xz" ;;
+    sbom) echo "setwalk-$v.cdx.json" ;;
+    buildinfo) echo "setwalk-$v.buildinfo" ;;
+    key) echo "$keyring.asc" ;;
+    keyring) echo "$keyring.gpg" ;;
+    apt-repository | rpm-repository) echo "${1%-repository}/" ;;
+    sums) echo SHA256SUMS ;;
+    signature) echo SHA256SUMS.asc ;;
     *) die "no download of format $1" ;;
     esac
 }
 
-# downloads_of [NAME...]: the record of the downloads of targets NAME (of
-# every target, by default), in the table's order: a line each, its name,
-# target, format and architecture (Debian's, RPM's or Windows'),
-# separated by tabs. release.sh --downloads prints it.
+# job_formats JOB: the formats of the downloads that JOB makes: a target
+# of the table, its row's; source, the sources; release, what the release
+# makes of them all once the jobs are done, and in a signed release its
+# public key, repositories and signature.
+job_formats() {
+    case $1 in
+    source) echo source glibc-source ;;
+    release) echo sbom buildinfo ${sign_key:+key keyring apt-repository rpm-repository} sums ${sign_key:+signature} ;;
+    *) target "$1" downloads ;;
+    esac
+}
+
+# downloads_of [JOB...]: the record of the downloads that each JOB makes
+# (see job_formats; by default the whole release, in the table's order):
+# a line each, its name, job, format and architecture (Debian's, RPM's or
+# Windows', - for one of every architecture), separated by tabs.
+# release.sh --downloads prints it.
+# shellcheck disable=SC2120 # the jobs name theirs
 downloads_of() {
-    local name format arch
-    for name in "${@:-${targets[@]}}"; do
-        for format in $(target "$name" downloads); do
+    local jobs=("$@") name format arch
+    [ $# -gt 0 ] || jobs=("${targets[@]}" source release)
+    for name in "${jobs[@]}"; do
+        for format in $(job_formats "$name"); do
             case $format in
             rpm) arch=$(target "$name" rpm) ;;
             zip | msi) arch=$(target "$name" wine | sed 's/win32/x86/; s/win64/x64/') ;;
-            *) arch=$(target "$name" debian) ;;
+            tarball | deb) arch=$(target "$name" debian) ;;
+            *) arch=- ;;
             esac
             printf '%s\t%s\t%s\t%s\n' "$(download_name "$format" "$name")" "$name" "$format" "$arch"
         done
+    done
+}
+
+# made: the record's lines (see downloads_of) of the downloads made so far
+# in $dist, each with two more fields: its bytes and sha256, or - and - for
+# a repository, whose files SHA256SUMS lists.
+made() {
+    local download rest
+    # shellcheck disable=SC2119 # the whole release's
+    downloads_of | while IFS=$'\t' read -r download rest; do
+        if [ -d "$dist/$download" ]; then
+            printf '%s\t%s\t-\t-\n' "$download" "$rest"
+        elif [ -f "$dist/$download" ]; then
+            printf '%s\t%s\t%s\t%s\n' "$download" "$rest" "$(stat -c %s "$dist/$download")" \
+                "$(sha256sum < "$dist/$download" | cut -d' ' -f1)"
+        fi
     done
 }
 
@@ -75,7 +118,7 @@ for_each_download() {
     for name in "${targets[@]}"; do
         for format in $(target "$name" downloads); do
             # A format that installs nothing has no trial beyond its check.
-            [ "$1" != try ] || declare -F "try_$format" > /dev/null || continue
+            [[ $1 != try* ]] || declare -F "${1}_$format" > /dev/null || continue
             "${1}_$format" "$name"
         done
     done
@@ -106,7 +149,7 @@ times_taken() {
     local name
     step_ends
     steps_took "$work/times" "the release"
-    for name in "${targets[@]}"; do
+    for name in "${targets[@]}" source; do
         [ ! -e "$work/jobs/$name/times" ] || steps_took "$work/jobs/$name/times" "the job of $name"
     done
 }

@@ -243,11 +243,12 @@ json.dump(bom, sys.stdout, indent=1, sort_keys=True)' "${!tree}/$1" > "$work/$tr
 (cd "$release" && find . -type f -printf '%P\n' | sort) > "$work/release.files"
 (cd "$rebuild" && find . -type f -printf '%P\n' | sort) > "$work/rebuild.files"
 while read -r file; do differs "$file" "only in the rebuild"; done < <(comm -13 "$work/release.files" "$work/rebuild.files")
+# What signing alone makes: the downloads of a signed release's record
+# that an unsigned one's lacks (a repository's name ends in a slash).
+signing_makes=$(comm -23 <("${0%/*}/release.sh" --sign KEY --downloads | cut -f1 | sort) \
+    <("${0%/*}/release.sh" --downloads | cut -f1 | sort))
 while read -r file; do
-    case $file in
-    SHA256SUMS.asc | setwalk-archive-keyring.* | apt/* | rpm/*) ;;
-    *) differs "$file" "not in the rebuild" ;;
-    esac
+    grep -qxF -e "$file" -e "${file%%/*}/" <<< "$signing_makes" || differs "$file" "not in the rebuild"
 done < <(comm -23 "$work/release.files" "$work/rebuild.files")
 [ -z "$(comm -23 "$work/release.files" "$work/rebuild.files")" ] ||
     echo "only in the release, made by signing: $(comm -23 "$work/release.files" "$work/rebuild.files" |

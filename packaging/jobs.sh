@@ -1,25 +1,28 @@
 # shellcheck shell=bash source=packaging/state.sh
 # SPDX-License-Identifier: MIT
 # SPDX-FileCopyrightText: 2026 The setwalk authors
-# The release's jobs: each target's is release.sh --target NAME, in a
-# folder of its own, $work/jobs/NAME, which the release keeps; xargs runs
-# $jobs of them side by side. A job that fails stops the others.
+# The release's jobs: each target's is release.sh --target NAME, and the
+# sources' is release.sh --target source, each in a folder of its own,
+# $work/jobs/NAME, which the release keeps; xargs runs $jobs of them side
+# by side. A job that fails stops the others.
 [ -n "${release_state:-}" ] || . "${BASH_SOURCE[0]%/*}/state.sh"
 
-# run_jobs OPTION...: each target's job, release.sh OPTION... --target
+# run_jobs OPTION...: each job, release.sh OPTION... --target
 # NAME, in a session of its own (its id in $work/jobs/NAME.session), said
 # in $work/jobs/NAME.log; then what each made is the release's (take_jobs).
 # A job that fails (it leaves $work/jobs/NAME.failed) stops the others and
 # the release, naming its target and showing the end of its log.
 run_jobs() {
     local pid failed name first=() then=()
-    step "build, test, pack and check each target's downloads: ${#targets[@]} jobs, $jobs side by side"
+    step "build, test, pack, check and try each target's downloads, and the sources: $((${#targets[@]} + 1)) jobs, $jobs side by side"
     mkdir "$work/jobs"
     # The longest first, so that none is left to run alone at the end: the
-    # Windows ones, whose suites start wine.
+    # Windows ones, whose suites start wine, and the sources', which build
+    # and test them again.
     for name in "${targets[@]}"; do
         if [ "$(target "$name" wine)" = - ]; then then+=("$name"); else first+=("$name"); fi
     done
+    first+=(source)
     # shellcheck disable=SC2016 # expanded by the job's shell
     printf '%s\0' "${first[@]}" "${then[@]}" | xargs -0 -P "$jobs" -I '{}' setsid bash -c '
         jobs=$1 name=$2
@@ -84,15 +87,15 @@ stop_jobs() {
 }
 
 # take_jobs: each job's downloads, in $dist; its builds and stages, in
-# $work/build and $work/stage; the programs it ships, its checks skipped and
-# its steps' times, after the others' in the table's order.
+# $work/build and $work/stage; the programs it ships and its checks
+# skipped, after the others' in the table's order.
 take_jobs() {
     local name job entry download
-    for name in "${targets[@]}"; do
+    for name in "${targets[@]}" source; do
         job=$work/jobs/$name
-        for entry in "$job"/build/* "$job"/stage/*; do ln -s "$entry" "$work/${entry#"$job"/}"; done
+        for entry in "$job"/build/* "$job"/stage/*; do [ ! -e "$entry" ] || ln -s "$entry" "$work/${entry#"$job"/}"; done
         while read -r download _; do cp "$job/dist/$download" "$dist/"; done < <(downloads_of "$name")
-        cat "$job/shipped" >> "$work/shipped"
+        [ ! -e "$job/shipped" ] || cat "$job/shipped" >> "$work/shipped"
         [ ! -e "$job/skipped" ] || mapfile -t -O ${#skipped[@]} skipped < "$job/skipped"
     done
     rm "$work"/jobs/*.session

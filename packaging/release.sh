@@ -6,17 +6,20 @@
 #
 #   packaging/release.sh [--skip wine32|wine64|root|CASE]... [--sign KEY]
 #                        [--authenticode FILE.p12] [-j JOBS | --target NAME] OUT
-#   packaging/release.sh --needs | --fetch | --downloads
+#   packaging/release.sh [--sign KEY] --downloads
+#   packaging/release.sh --needs | --fetch
 #
 # RELEASING.md says what it makes and checks, what each --skip allows, and
-# what the bytes depend on. Each target is a job of its own, JOBS of them
-# side by side (the number of processors by default); --target NAME runs
-# NAME's job alone and writes its downloads into OUT. --needs names the
-# Debian packages it lacks here; --fetch fetches, as the user who will
-# release, what the release reads from outside (the release itself reaches
-# no server); --downloads prints the record of each target's downloads, as
-# the table of targets gives them: a line each, its name, target, format
-# and architecture, separated by tabs.
+# what the bytes depend on. Each target is a job of its own, and so are the
+# sources, JOBS of them side by side (the number of processors by
+# default); --target NAME runs the job NAME (a target, or source) alone and
+# writes its downloads into OUT. --downloads prints the record of the
+# downloads that a release (signed by KEY, if given) makes, before anything
+# is built: a line each, its name, job, format and architecture, separated
+# by tabs; the release ends by printing it again, with each download's
+# bytes and sha256. --needs names the Debian packages it lacks here;
+# --fetch fetches, as the user who will release, what the release reads
+# from outside (the release itself reaches no server).
 set -eEuo pipefail
 # Whatever stops the release says where: the command, its file and line.
 trap 'echo "release: ${BASH_SOURCE[0]##*/packaging/} line $LINENO: $BASH_COMMAND failed (status $?)" >&2' ERR
@@ -52,7 +55,7 @@ fi
 umask 022
 
 usage() {
-    echo "usage: packaging/release.sh [--skip wine32|wine64|root|CASE]... [--sign KEY] [--authenticode FILE.p12] [-j JOBS | --target NAME] OUT | --needs | --fetch | --downloads" >&2
+    echo "usage: packaging/release.sh [--skip wine32|wine64|root|CASE]... [--sign KEY] [--authenticode FILE.p12] [-j JOBS | --target NAME] OUT | [--sign KEY] --downloads | --needs | --fetch" >&2
     exit 2
 }
 
@@ -69,10 +72,7 @@ missing_packages() {
         esac || echo "$package $cases"
     done < <(grep -v -e '^#' -e '^$' "$packaging/needs")
 }
-case $* in
---needs) missing_packages | cut -d' ' -f1; exit 0 ;;
---downloads) read_facts; downloads_of; exit 0 ;;
-esac
+[ "$*" != --needs ] || { missing_packages | cut -d' ' -f1; exit 0; }
 
 # The checks that the caller allows to be skipped where they cannot run,
 # the key and certificate to sign with, if any, and the jobs: how many side
@@ -94,6 +94,7 @@ while [ $# -gt 1 ]; do
     shift 2
 done
 [ $# -eq 1 ] || usage
+[ "$1" != --downloads ] || { read_facts; downloads_of; exit 0; }
 unset 'options[-1]'
 out=$(realpath -m "$1")
 
@@ -122,7 +123,7 @@ os=$(. /etc/os-release && echo "${ID:-}-${VERSION_ID:-}")
 [ "$os" = debian-12 ] || die "a release is made on Debian 12, and this is $os (/etc/os-release)"
 
 read_facts
-[ -z "$alone" ] || target "$alone" name > /dev/null
+[ -z "$alone" ] || [ "$alone" = source ] || target "$alone" name > /dev/null
 [ "$(news "$root/NEWS.md" | sed -n '1s/^entry\t\([^ ]*\) .*/\1/p')" = "$version" ] ||
     die "NEWS.md has no entry for $version at its top"
 
@@ -157,11 +158,20 @@ dist=$work/dist
 [ -z "$sign_key" ] || set_up_signing
 [ -z "$certificate" ] || [ -f "$certificate" ] || die "no certificate $certificate"
 
-if [ -n "$alone" ]; then
+if [ "$alone" = source ]; then
+    # The sources' job: packed, and setwalk's built and tested as the README
+    # inside it says.
+    step "pack the sources"
+    pack_source
+    step "build and test the source with the README's commands"
+    check_source
+    mkdir -p "$out"
+elif [ -n "$alone" ]; then
     # One target's job: its program built and tested (build.sh), staged
     # with its notices (notices.sh) and, for Windows, signed (sign.sh); a
     # Linux target's Debian package has a build of its own (format/deb.sh);
-    # then its downloads, packed and checked.
+    # then its downloads, packed, checked and, where this machine can
+    # install them, tried as a user would.
     targets=("$alone")
     build "$alone"
     linked "$alone" static
@@ -173,6 +183,7 @@ if [ -n "$alone" ]; then
     for_each_download pack
     step "check the downloads of $alone"
     for_each_download check
+    for_each_download try
     mkdir -p "$out"
     downloads_of "$alone" | while read -r download _; do cp "$dist/$download" "$out/"; done
     [ -n "${SETWALK_JOB:-}" ] || times_taken
@@ -180,10 +191,11 @@ if [ -n "$alone" ]; then
     exit 0
 fi
 
-# Each target's job, side by side (see run_jobs); then what spans them.
+# Each target's job and the sources', side by side (see run_jobs); then
+# what spans them.
 run_jobs "${options[@]}"
-step "pack the sources${sign_key:+ and the repositories}"
-pack_source
+step "check the glibc source${sign_key:+, pack the repositories}"
+check_glibc_source
 [ -z "$sign_key" ] || pack_repositories
 
 step "write the SBOM"
@@ -191,30 +203,38 @@ write_sbom
 
 step "check the SBOM${sign_key:+ and the repositories}"
 check_sbom
-[ -z "$sign_key" ] || check_repositories
-
-step "try each package as a user would: install, upgrade, run, remove"
-for_each_download try
-
-step "build and test the source with the README's commands"
-check_source
+if [ -n "$sign_key" ]; then
+    check_repositories
+    for_each_download try_signed
+fi
 
 step "write the buildinfo"
 write_buildinfo
 check_buildinfo
 
 step "write $out"
-# SHA256SUMS covers every file, the repositories' included; it is signed.
-(cd "$dist" && find . -type f -printf '%P\n' | sort | xargs -d '\n' sha256sum --) > "$work/SHA256SUMS"
-mv "$work/SHA256SUMS" "$dist/"
+# $dist holds the record's downloads and nothing else; SHA256SUMS lists
+# each of their files, the repositories' included, and is signed.
+unrecorded=$(comm -23 <(find "$dist" -mindepth 1 -maxdepth 1 -printf '%P\n' | sort) <(downloads_of | cut -f1 | sed 's|/$||' | sort) | paste -sd' ')
+[ -z "$unrecorded" ] || die "the release made $unrecorded, which its record of downloads does not name"
+made | awk -F '\t' '$3 != "sums" && $3 != "signature" { print $1 }' |
+    (cd "$dist" && while read -r download; do find "$download" -type f; done | sort | xargs -d '\n' sha256sum --) \
+    > "$work/SHA256SUMS"
+mv "$work/SHA256SUMS" "$dist/$(download_name sums)"
 if [ -n "$sign_key" ]; then
-    gpg_sign --armor --detach-sign -o "$dist/SHA256SUMS.asc" "$dist/SHA256SUMS"
-    verify_openpgp "$dist/SHA256SUMS.asc" "$dist/SHA256SUMS"
+    gpg_sign --armor --detach-sign -o "$dist/$(download_name signature)" "$dist/$(download_name sums)"
+    verify_openpgp "$dist/$(download_name signature)" "$dist/$(download_name sums)"
 fi
+# The record, made, with each download's bytes and sha256: every download
+# that it names is made.
+made > "$work/record"
+unmade=$(downloads_of | cut -f1 | grep -vxF -f <(cut -f1 "$work/record") | paste -sd' ') || true
+[ -z "$unmade" ] || die "the release did not make $unmade"
 mkdir -p "$out"
 cp -R "$dist"/. "$out/"
 (cd "$out" && sha256sum -c --quiet SHA256SUMS)
-ls -l "$out"
+printf '\n%s\n' "$out holds the downloads of this record: name, job, format, architecture, bytes, sha256"
+awk -F '\t' '{ printf "%-40s %-14s %-14s %-8s %9s %s\n", $1, $2, $3, $4, $5, $6 }' "$work/record"
 times_taken
 for check in "${skipped[@]}"; do echo "skipped: $check"; done
 [ -n "$sign_key" ] || echo "unsigned: no --sign KEY, so neither SHA256SUMS nor the RPMs are signed, and there are no repositories"

@@ -144,7 +144,7 @@ if [[ $name == *-fault || $name == *-no-* ]]; then
     case $name in
     tarball-fault)
         release_around "$target_name" bin/setwalk
-        top=setwalk-$version-$target_name
+        top=$(download_name tarball "$target_name") top=${top%.tar.gz}
         pack_tarball "$target_name"
         passes "a tarball" check_tarball "$target_name"
         echo "built on $(uname -n)" > "$work/pack/$top/share/doc/setwalk/BUILT-ON"
@@ -187,7 +187,7 @@ if [[ $name == *-fault || $name == *-no-* ]]; then
         skip_without lintian dpkg-deb dpkg-shlibdeps
         release_around "$target_name.deb" /usr/bin/setwalk
         pack_deb "$target_name"
-        deb=$dist/setwalk_${version}_$(target "$target_name" debian).deb
+        deb=$dist/$(download_name deb "$target_name")
         passes "a Debian package" check_deb "$target_name"
         if [ "$name" = deb-fault ]; then
             with_executable_readme "$deb" "$work/planted.deb"
@@ -207,7 +207,7 @@ if [[ $name == *-fault || $name == *-no-* ]]; then
     zip-fault)
         skip_without zip unzip file objdump
         release_around "$target_name" setwalk.exe
-        top=setwalk-$version-$target_name
+        top=$(download_name zip "$target_name") top=${top%.zip}
         pack_zip "$target_name"
         passes "a zip" check_zip "$target_name"
         # A row of cmake/targets that names another kind of program.
@@ -231,7 +231,7 @@ if [[ $name == *-fault || $name == *-no-* ]]; then
     authenticode-fault)
         skip_without osslsigncode openssl gpg zip unzip file objdump
         release_around "$target_name" setwalk.exe
-        top=setwalk-$version-$target_name
+        top=$(download_name zip "$target_name") top=${top%.zip}
         "$source/tests/throwaway-keys.sh" "$work/keys" $((SOURCE_DATE_EPOCH - 86400)) > /dev/null
         certificate=$work/keys/authenticode.p12
         cp "$work/stage/$target_name/bin/setwalk.exe" "$work/unsigned.exe"
@@ -277,7 +277,7 @@ if [[ $name == *-fault || $name == *-no-* ]]; then
             rm -r "$work/check/authenticode"
             pack_msi "$target_name"
             passes "a signed installer" check_msi "$target_name"
-            msi=$dist/setwalk-$version-$target_name.msi
+            msi=$dist/$(download_name msi "$target_name")
             printf 'X' | dd of="$msi" bs=1 seek=$(($(stat -c %s "$msi") - 4096)) conv=notrunc status=none
             stops "an installer changed after it was signed" "${msi##*/} is not the file its Authenticode signature" \
                 check_msi "$target_name"
@@ -296,7 +296,7 @@ if [[ $name == *-fault || $name == *-no-* ]]; then
         export GNUPGHOME=$work/keys/gnupg
         set_up_signing > /dev/null
         pack_rpm "$target_name"
-        rpm=$dist/setwalk-$version-1.$(target "$target_name" rpm).rpm
+        rpm=$dist/$(download_name rpm "$target_name")
         passes "a signed RPM" verify_rpm "$rpm"
         # The same RPM signed again, with a key the release does not know.
         "$source/tests/throwaway-keys.sh" "$work/other" $((SOURCE_DATE_EPOCH - 86400)) > /dev/null

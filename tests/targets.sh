@@ -46,6 +46,8 @@ expected() {
 the_release_follows() {
     local record sbom
     record=$("$tree/packaging/release.sh" --downloads 2>&1) || fail "release.sh --downloads fails $1: $record"
+    # (The sources and what the release makes of them all follow no row.)
+    record=$(awk -F '\t' '$2 != "source" && $2 != "release"' <<< "$record")
     [ "$record" = "$(expected)" ] || fail "the release's downloads of $1 are not the table's: $record"
     # shellcheck disable=SC2016 # expanded by the inner shell
     sbom=$(bash -c '. "$1/packaging/state.sh" && read_facts && work=$2 dist=$2/dist &&

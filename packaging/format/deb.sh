@@ -184,21 +184,22 @@ debian_changelog() {
     printf '\n -- %s  %s\n' "$maintainer" "$(date -R -d "$when")"
 }
 
-# try_deb NAME: the package of this machine's architecture is tried each
-# way the README gives, in a pristine Debian: apt install ./DEB, and in a
-# signed release, its repository, which apt must refuse where it is signed
-# with another key, republished with the later version
-# (packaging/debian/pristine-install.sh). Each way installs it, runs it,
-# upgrades it to a later version made for the trial alone, runs that, and
-# purges it.
+# try_deb NAME: the package of this machine's architecture is tried as
+# the README gives, in a pristine Debian: apt install ./DEB installs it,
+# runs it, upgrades it to a later version made for the trial alone, runs
+# that, and purges it (packaging/debian/pristine-install.sh).
 try_deb() {
-    local deb later scratch=$work/try-deb
-    native_trial deb "$1" "apt install ./$(download_name deb "$1")${sign_key:+, its repository}" purge || return 0
-    deb=$dist/$(download_name deb "$1") later=$scratch/$(download_name deb "$1" "$(later_version "$version")")
-    make_deb "$1" "$(later_version "$version")" "$later"
-    "$packaging/debian/pristine-install.sh" "$report" "$deb" "$later"
-    [ -n "$sign_key" ] || return 0
-    make_apt_repository "$scratch/later" "$deb" "$later"
+    native_trial deb "$1" "apt install ./$(download_name deb "$1")" purge || return 0
+    "$packaging/debian/pristine-install.sh" "$report" "$dist/$(download_name deb "$1")" "$(later_deb "$1")"
+}
+
+# try_signed_deb NAME: in a signed release, the same from its repository,
+# which apt must refuse where it is signed with another key, republished
+# with the later version.
+try_signed_deb() {
+    local scratch=$work/try-deb
+    native_trial deb "$1" "its repository" purge || return 0
+    make_apt_repository "$scratch/later" "$dist/$(download_name deb "$1")" "$(later_deb "$1")"
     # The release's repository, its Release signed again with a key of no one's.
     cp -R "$dist/apt" "$scratch/forged"
     rm "$scratch/forged/dists/stable/InRelease" "$scratch/forged/dists/stable/Release.gpg"
@@ -206,4 +207,13 @@ try_deb() {
     GNUPGHOME=$scratch/other/gnupg gpg --batch --clearsign -o "$scratch/forged/dists/stable/InRelease" "$scratch/forged/dists/stable/Release"
     GNUPGHOME=$scratch/other/gnupg gpgconf --kill gpg-agent
     "$packaging/debian/pristine-install.sh" "$report" "$dist/apt" "$scratch/later" "$scratch/forged" "$dist/$keyring.gpg"
+}
+
+# later_deb NAME: target NAME's package at the later version, made for a
+# trial in $work/try-deb; its path is printed.
+later_deb() {
+    local later
+    later=$work/try-deb/$(download_name deb "$1" "$(later_version "$version")")
+    make_deb "$1" "$(later_version "$version")" "$later" >&2
+    echo "$later"
 }

@@ -120,23 +120,22 @@ rpm_changelog() {
 
 # try_rpm NAME: the RPM of this machine's architecture is tried each way
 # the README gives (see rpm_trial), each in an empty root of its own, as
-# root or in a user namespace: dnf install of the file, rpm -i, and in a
-# signed release the repository, with both gpg checks on, where dnf must
-# also refuse an unsigned RPM, and the repository where the user's key
-# file holds another key.
+# root or in a user namespace: dnf install of the file, and rpm -i.
 try_rpm() {
-    local rpm later scratch=$work/try-rpm
-    native_trial rpm "$1" "dnf install ./$(download_name rpm "$1"), rpm -i${sign_key:+, its repository}" remove || return 0
-    rpm=$dist/$(download_name rpm "$1") later=$(download_name rpm "$1" "$(later_version "$version")")
-    make_rpm "$1" "$(later_version "$version")" "$scratch/$later" "$sign_key"
-    rpm_trial file "$rpm" "$scratch/$later"
-    rpm_trial rpm "$rpm" "$scratch/$later"
-    [ -n "$sign_key" ] || return 0
-    make_rpm_repository "$scratch/later" "$rpm" "$scratch/$later"
+    native_trial rpm "$1" "dnf install ./$(download_name rpm "$1"), rpm -i" remove || return 0
+    rpm_trial file "$dist/$(download_name rpm "$1")" "$(later_rpm "$1" "$sign_key")"
+    rpm_trial rpm "$dist/$(download_name rpm "$1")" "$(later_rpm "$1" "$sign_key")"
+}
+
+# try_signed_rpm NAME: in a signed release, its repository, with both gpg
+# checks on, where dnf must also refuse an unsigned RPM, and the
+# repository where the user's key file holds another key.
+try_signed_rpm() {
+    local scratch=$work/try-rpm
+    native_trial rpm "$1" "its repository" remove || return 0
+    make_rpm_repository "$scratch/later" "$(later_rpm "$1" "$sign_key")"
     # dnf refuses an unsigned RPM from a signed repository,
-    mkdir -p "$scratch/unsigned"
-    make_rpm "$1" "$(later_version "$version")" "$scratch/unsigned/$later"
-    make_rpm_repository "$scratch/unsigned-repository" "$scratch/unsigned/$later"
+    make_rpm_repository "$scratch/unsigned-repository" "$(later_rpm "$1")"
     new_rpm_root "$scratch/refused" "$scratch/unsigned-repository" "$dist/$keyring.asc"
     refused "$scratch/refused" 'not signed' "an unsigned RPM"
     # and the release's repository where the key file holds another key.
@@ -144,6 +143,16 @@ try_rpm() {
     new_rpm_root "$scratch/refused" "$dist/rpm" "$scratch/other/key.asc"
     refused "$scratch/refused" 'GPG signature verification error' "the repository, given another key"
     rpm_trial repository "$dist/rpm" "$scratch/later"
+}
+
+# later_rpm NAME [KEY]: target NAME's RPM at the later version, made for a
+# trial in $work/try-rpm (signed by KEY, if given, else unsigned); its path
+# is printed.
+later_rpm() {
+    local later
+    later=$work/try-rpm/${2:+signed/}$(download_name rpm "$1" "$(later_version "$version")")
+    [ -e "$later" ] || { mkdir -p "${later%/*}" && make_rpm "$1" "$(later_version "$version")" "$later" "${2:-}" >&2; }
+    echo "$later"
 }
 
 # new_rpm_root ROOT [REPOSITORY KEY]: an empty root for a trial, with its

@@ -28,6 +28,6 @@ check_tarball() {
     expect_report "$report" on_target "$1" "$tree/bin/setwalk"
     same_file /usr/share/common-licenses/LGPL-2.1 "$tree/share/doc/setwalk/LGPL-2.1"
     says "$tree/share/doc/setwalk/THIRD-PARTY-NOTICES" "Regents of the University of California" \
-        "glibc $glibc" "setwalk-$version-glibc-source.tar.xz"
+        "glibc $glibc" "$(download_name glibc-source)"
     echo "ok: $download, with the notices, the LGPL and the name of the glibc source"
 }

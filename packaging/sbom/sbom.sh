@@ -6,11 +6,11 @@
 # records; check.js validates it.
 [ -n "${release_state:-}" ] || . "${BASH_SOURCE[0]%/*}/../state.sh"
 
-# write_sbom: $dist/setwalk-VERSION.cdx.json.
+# write_sbom: the SBOM, in $dist.
 write_sbom() {
     credits > "$work/credits"
     python3 "$packaging/sbom/sbom.py" "$version" "$work/credits" "$work/shipped" \
-        > "$dist/setwalk-$version.cdx.json"
+        > "$dist/$(download_name sbom)"
 }
 
 # sbom_describes_downloads SBOM: each program the SBOM lists is in its
@@ -42,7 +42,7 @@ for b in json.load(open(sys.argv[1]))["components"]:
     download = [p["value"] for p in b["properties"] if p["name"] == "setwalk:download"][0]
     glibc = [c["version"] for c in b["components"] if {"name": "debian:source", "value": "glibc"} in c["properties"]]
     print(download, b["name"], b["hashes"][0]["content"], " ".join(glibc) or "-", sep="\t")' "$1")
-    unlisted=$(comm -23 <(downloads_of | cut -f1 | sort) <(sort "$listed") | paste -sd' ')
+    unlisted=$(comm -23 <(downloads_of "${targets[@]}" | cut -f1 | sort) <(sort "$listed") | paste -sd' ')
     [ -z "$unlisted" ] || die "the SBOM does not list $unlisted"
 }
 
@@ -52,7 +52,8 @@ for b in json.load(open(sys.argv[1]))["components"]:
 # turn down a planted fault; it describes the downloads as they are (see
 # sbom_describes_downloads); and it names one glibc, the one linked.
 check_sbom() {
-    local sbom=$dist/setwalk-$version.cdx.json validator=$work/sbom glibcs
+    local sbom validator=$work/sbom glibcs
+    sbom=$dist/$(download_name sbom)
     mkdir "$validator"
     cp "$packaging/sbom/package.json" "$packaging/sbom/package-lock.json" "$packaging/sbom/check.js" "$validator/"
     (cd "$validator" && npm ci --offline --cache "$SETWALK_NPM_CACHE" --no-audit --no-fund --omit=optional --silent > /dev/null) ||
