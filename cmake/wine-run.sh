@@ -21,27 +21,13 @@
 # machine's wine32:i386 cannot always be installed; its loader is a 32-bit
 # x86 program, which some kernels cannot start.
 #
-# A WINEPREFIX of the user's is used as it is (it must be a 64-bit one for
-# win64): nothing is written into it but what wine itself writes, and one
-# that does not exist yet is made by wine, as at its first start. Otherwise
-# the program runs in a prefix of the suite's own for its ARCH, outside the
-# home folder: SETWALK_WINEPREFIX (win32) or SETWALK_WINEPREFIX64 (win64),
-# else setwalk-wine-UID or setwalk-wine64-UID in the temporary folder. It
-# is made on first use, under a lock since tests run side by side, and kept
-# for later runs; remove it and its .lock file beside it to get the space
-# back.
-#
-# The places wine works in, the prefix, (for win32) setwalk's root and the
-# cache folder, where wine's fontconfig keeps the caches of the fonts it
-# finds, are found from the environment: TMPDIR, WINEPREFIX,
-# SETWALK_WINEPREFIX*, SETWALK_WINE32_ROOT, XDG_CACHE_HOME, HOME.
-# --launcher prints, one word a line since a path may hold a space, a
-# command that runs this script with them fixed as they are found now; the
-# toolchains make the suite's launcher of it, so that a case which empties
-# a program's environment empties it for the program alone. (A program
-# that starts the prefix's wine server starts wine's own programs with its
-# environment; without a cache folder, their fontconfig says so on standard
-# error.)
+# A WINEPREFIX of the user's is used as it is; otherwise the program runs
+# in a prefix of the suite's own for its ARCH (SETWALK_WINEPREFIX or
+# SETWALK_WINEPREFIX64, else setwalk-wine[64]-UID in TMPDIR), made on first
+# use under a lock, since tests run side by side. --launcher prints, one
+# word a line, a command that runs this script with the places found now
+# fixed: the prefix, setwalk's root and the cache folder that wine's
+# fontconfig writes to. HACKING.md ("Windows targets under wine") says why.
 #
 # wine tells on standard error when it makes a prefix or brings one up to
 # date for a new wine version; the suite runs --prepare once before its

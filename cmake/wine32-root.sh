@@ -14,29 +14,15 @@
 #                                  here (status 1), or nothing
 #   wine32-root.sh remove          removes it
 #
-# The host's own wine32:i386 cannot always be installed: its i386
-# dependencies must be the very versions of the amd64 ones installed, and
-# the archive's i386 indexes now and then lag amd64's. The root holds
-# Debian's amd64 with i386 beside it, both from the main suite alone, whose
-# indexes agree; the updates and security suites are left out, since it
-# runs only setwalk's own programs, offline. It holds wine32 and wine64 of
-# one version: a 32-bit program needs wine32, and one installed into a
-# 64-bit prefix, as the installer's trial does, both.
-#
-# It is made by mmdebstrap in a namespace of its own, as root or as a user
-# (then with the subordinate ids of /etc/subuid), so that nothing it mounts
-# is seen here; once per machine, under a lock since cases run side by side;
-# into a folder beside it, which takes its place only when complete. It is
-# kept in SETWALK_WINE32_ROOT, else in setwalk/wine32-root of the cache
-# folder (XDG_CACHE_HOME, or ~/.cache): about 1.7 GB. A folder there that
-# it did not make is left alone.
-#
-# COMMAND runs under bubblewrap, in a mount namespace that ends with it:
-# nothing is mounted on this machine. The root gives the system, read-only
-# (/usr, /etc, /var); every other folder is this machine's, at its own path
-# (/home, /tmp, /var/tmp, ...), so that a program, its cases and wine work
-# where they would without the root. A folder in the system's (under
-# /var/lib, say) is not reached.
+# The host's own wine32:i386 cannot always be installed (the archive's i386
+# indexes now and then lag amd64's). The root holds wine32 and wine64 of one
+# version, from Debian's main suite alone, whose indexes agree. It is made
+# by mmdebstrap in a namespace of its own, once per machine, under a lock
+# since cases run side by side, into a folder beside it that takes its
+# place only when complete; a folder there that it did not make is left
+# alone. COMMAND runs under bubblewrap, in a mount namespace that ends with
+# it. HACKING.md ("Windows targets under wine") says where it is kept, what
+# it holds and what COMMAND sees of this machine.
 set -eEuo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 # Without HOME, the home folder is the user's own. The path is made
