@@ -355,12 +355,22 @@ expect_binary() {
     ! grep -qaF -e "$root" -e "$work" "$1" || die "$1 holds a build path"
 }
 
+# processor ARCH COLUMN: what cmake/processors says of the programs of
+# the Debian architecture ARCH: their container platform (platform), or
+# what readelf says of them (readelf).
+processor() {
+    local said
+    said=$(awk -v a="$1" -v c="$2" '$1 == a && c == "platform" { print $2 }
+        $1 == a && c == "readelf" { sub(/^[^ ]+ +[^ ]+ +/, ""); print }' "$root/cmake/processors")
+    [ -n "$said" ] || die "cmake/processors has no row for $1, or no column $2"
+    echo "$said"
+}
+
 # expect_processor FILE ARCH: readelf says of the program FILE what
 # cmake/processors says of the programs of the Debian architecture ARCH.
 expect_processor() {
     local wanted has
-    wanted=$(awk -v a="$2" '$1 == a { sub(/^[^ ]+ +/, ""); print }' "$root/cmake/processors")
-    [ -n "$wanted" ] || die "cmake/processors has no row for $2"
+    wanted=$(processor "$2" readelf)
     has=$(LC_ALL=C readelf -h "$1" | awk -F ': +' '
         $1 ~ /^ *Class$/ { class = $2 }
         $1 ~ /^ *Data$/ { order = $2; sub(/.*, /, "", order) }
