@@ -55,6 +55,12 @@ same_as_targets() {
         '$3 == "tarball" { sub(/^linux-/, "", $2); print $2 }'
     same_as_targets "the Debian architectures" "$(listed 'setwalk_<version>_<arch>.deb')" '$3 == "deb" { print $4 }'
     same_as_targets "the RPM architectures" "$(listed 'setwalk-<version>-1.<arch>.rpm')" '$3 == "rpm" { print $4 }'
+    # The images' platforms, those of the tarballs' Debian architectures.
+    images=$(awk -F '\t' '$3 == "tarball" { print $4 }' <<< "$record" |
+        while read -r arch; do awk -v a="$arch" '$1 == a { print $2 }' cmake/processors; done | sort)
+    [ "$(listed 'setwalk-<version>-oci.tar')" = "$images" ] || differs README.md \
+        "the images' platforms are $(listed 'setwalk-<version>-oci.tar' | paste -sd' ')" \
+        "cmake/targets and cmake/processors give $(paste -sd' ' <<< "$images")"
     same_as_targets "the Windows downloads" \
         "$(grep -o '^| `setwalk-<version>-windows-[a-z0-9]*' README.md | sed 's/.*<version>-//' | sort -u)" \
         '$3 == "zip" || $3 == "msi" { print $2 }'

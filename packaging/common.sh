@@ -50,6 +50,7 @@ download_name() {
     zip | msi) echo "setwalk-$v-$2.$1" ;;
     source) echo "setwalk-$v.tar.gz" ;;
     glibc-source) echo "setwalk-$v-glibc-source.tar.xz" ;;
+    oci) echo "setwalk-$v-oci.tar" ;;
     sbom) echo "setwalk-$v.cdx.json" ;;
     buildinfo) echo "setwalk-$v.buildinfo" ;;
     key) echo "$keyring.asc" ;;
@@ -63,12 +64,13 @@ download_name() {
 
 # job_formats JOB: the formats of the downloads that JOB makes: a target
 # of the table, its row's; source, the sources; release, what the release
-# makes of them all once the jobs are done, and in a signed release its
-# public key, repositories and signature.
+# makes of them all once the jobs are done (the container image, of the
+# tarballs), and in a signed release its public key, repositories and
+# signature.
 job_formats() {
     case $1 in
     source) echo source glibc-source ;;
-    release) echo sbom buildinfo ${sign_key:+key keyring apt-repository rpm-repository} sums ${sign_key:+signature} ;;
+    release) echo oci sbom buildinfo ${sign_key:+key keyring apt-repository rpm-repository} sums ${sign_key:+signature} ;;
     *) target "$1" downloads ;;
     esac
 }
@@ -299,12 +301,17 @@ settle() {
     find "$1" -exec touch -h -d "@$SOURCE_DATE_EPOCH" {} +
 }
 
-# tar_folder FOLDER: the folder FOLDER of $work/pack, settled, as a tar
-# stream whose entries are sorted and owned by 0/0.
-tar_folder() {
-    settle "$work/pack/$1"
-    tar -C "$work/pack" --sort=name --mtime="@$SOURCE_DATE_EPOCH" --owner=0 \
-        --group=0 --numeric-owner --format=gnu -cf - "$1"
+# tar_folder FOLDER: the folder FOLDER of $work/pack, as tar_of archives it.
+tar_folder() { tar_of "$work/pack" "$1"; }
+
+# tar_of IN ENTRY...: the entries ENTRY... of the folder IN, settled, as a
+# tar stream whose entries are sorted and owned by 0/0.
+tar_of() {
+    local in=$1 entry
+    shift
+    for entry; do settle "$in/$entry"; done
+    tar -C "$in" --sort=name --mtime="@$SOURCE_DATE_EPOCH" --owner=0 \
+        --group=0 --numeric-owner --format=gnu -cf - "$@"
 }
 
 # ships DOWNLOAD PATH FILE RECORDS: the program FILE ships in DOWNLOAD at

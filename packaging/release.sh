@@ -194,6 +194,11 @@ fi
 # Each target's job and the sources', side by side (see run_jobs); then
 # what spans them.
 run_jobs "${options[@]}"
+step "pack and check the container image"
+pack_oci
+check_oci
+try_oci
+
 step "check the glibc source${sign_key:+, pack the repositories}"
 check_glibc_source
 [ -z "$sign_key" ] || pack_repositories

@@ -47,9 +47,9 @@ buildinfo_signing=(gpg rpmsign apt-ftparchive createrepo_c)
 buildinfo_authenticode=(osslsigncode)
 
 # The modules: what the formats share, the targets' jobs, how a target is
-# built, each format, the SBOM, the buildinfo, the signatures and the
+# built, each format (the container image among them), the SBOM, the buildinfo, the signatures and the
 # repositories.
-for module in common jobs build format/tarball format/deb format/rpm format/zip format/msi format/source \
+for module in common jobs build format/tarball format/deb format/rpm format/zip format/msi format/source format/oci \
     sbom/sbom buildinfo sign repositories; do
     # shellcheck source=/dev/null # each is checked by itself
     . "$packaging/$module.sh"

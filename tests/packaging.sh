@@ -434,6 +434,25 @@ bom["components"][0]["hashes"][0]["content"] = "0" * 64
 json.dump(bom, open(sys.argv[1], "w"), indent=2)' "$sbom"
         stops "an SBOM whose sha256 is not its program's" "the SBOM's sha256 for" \
             sbom_describes_downloads "$sbom" ;;
+    oci-fault)
+        skip_without skopeo python3
+        release_around "$target_name" bin/setwalk
+        # A release of this target's tarball alone, and its image.
+        targets=("$target_name")
+        pack_tarball "$target_name"
+        pack_oci
+        passes "an image" check_oci
+        # A shell too many in the image.
+        cp "$program" "$work/pack/oci/$target_name/usr/bin/sh"
+        oci_archive
+        stops "an image with a file too many" "holds usr/bin/sh, which it should not" check_oci
+        rm "$work/pack/oci/$target_name/usr/bin/sh"
+        # Another processor's program, in the tarball and so in the image.
+        arch=$(target "$target_name" debian)
+        other=$(another_processor "$work/stage/$target_name/bin/setwalk" "$arch") ||
+            { echo "skipped: no other processor to plant for $arch"; exit 77; }
+        rm -r "$work/pack"/* && pack_tarball "$target_name" && pack_oci
+        stops "$other program under $(processor "$arch" platform)" "is not a program for $arch" check_oci ;;
     *)
         fail "no case named packaging.$name" ;;
     esac

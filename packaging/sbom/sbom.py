@@ -3,11 +3,14 @@
 # SPDX-FileCopyrightText: 2026 The setwalk authors
 """Writes a release's CycloneDX 1.5 SBOM from the links' own records.
 
-    sbom.py VERSION CREDITS SHIPPED > setwalk-VERSION.cdx.json
+    sbom.py VERSION CREDITS SHIPPED [IMAGE IMAGES] > setwalk-VERSION.cdx.json
 
 SHIPPED is a tab-separated list, a line for each shipped program: the
 download it ships in, its path there, the file itself and its link records
-(what packaging/link-records.sh printed). CREDITS is packaging/credits as
+(what packaging/link-records.sh printed). IMAGE is the container image, an
+OCI image layout in a tar archive, whose index and each platform's image
+are listed by their digests; IMAGES says, a line each, a platform and the
+download whose program its image holds. CREDITS is packaging/credits as
 the release's credits function prints it: source, licence and texts,
 tab-separated. The document is the same for the same inputs: its time is
 SOURCE_DATE_EPOCH and its serial number is derived from its content.
@@ -16,6 +19,7 @@ import hashlib
 import json
 import os
 import sys
+import tarfile
 import urllib.parse
 import uuid
 from datetime import datetime, timezone
@@ -48,7 +52,48 @@ def purl(package, version):
         urllib.parse.urlencode(sorted(qualifiers.items())))
 
 
-def main(version, credits_path, shipped_path):
+def images(version, archive_path, images_path, programs):
+    """The container image's component: its index, and an image for each
+    platform, which holds the program that PROGRAMS gives for its download."""
+    holds = {}
+    with open(images_path, encoding="utf-8") as lines:
+        for line in lines:
+            platform, download = line.rstrip("\n").split("\t")
+            holds[platform] = programs[download]
+    with tarfile.open(archive_path) as archive:
+        def read(name):
+            return archive.extractfile(name).read()
+        top = json.loads(read("index.json"))["manifests"][0]
+        index = json.loads(read("blobs/sha256/" + top["digest"].split(":")[1]))
+    name = os.path.basename(archive_path)
+    platforms = []
+    for manifest in index["manifests"]:
+        place = manifest["platform"]
+        platform = "/".join([place["os"], place["architecture"]] + [place[k] for k in ("variant",) if k in place])
+        platforms.append({
+            "type": "container",
+            "bom-ref": "{}#{}".format(name, platform),
+            "name": "setwalk",
+            "version": version,
+            "hashes": [{"alg": "SHA-256", "content": manifest["digest"].split(":")[1]}],
+            "properties": [{"name": "setwalk:platform", "value": platform},
+                           {"name": "setwalk:program", "value": holds.pop(platform)}],
+        })
+    if holds:
+        sys.exit("sbom.py: {} holds no image for {}".format(name, ", ".join(sorted(holds))))
+    return {
+        "type": "container",
+        "bom-ref": name,
+        "name": "setwalk",
+        "version": version,
+        "hashes": [{"alg": "SHA-256", "content": top["digest"].split(":")[1]}],
+        "properties": [{"name": "setwalk:download", "value": name},
+                       {"name": "setwalk:tag", "value": top["annotations"]["org.opencontainers.image.ref.name"]}],
+        "components": platforms,
+    }
+
+
+def main(version, credits_path, shipped_path, archive_path=None, images_path=None):
     credit = licences(credits_path)
     binaries = []
     with open(shipped_path, encoding="utf-8") as listing:
@@ -85,6 +130,10 @@ def main(version, credits_path, shipped_path):
                 "properties": [{"name": "setwalk:download", "value": download}],
                 "components": [inside[p] for p in sorted(inside)],
             })
+    containers = []
+    if archive_path:
+        containers.append(images(version, archive_path, images_path,
+                                 {b["properties"][0]["value"]: b["bom-ref"] for b in binaries}))
     epoch = int(os.environ["SOURCE_DATE_EPOCH"])
     bom = {
         "bomFormat": "CycloneDX",
@@ -101,10 +150,12 @@ def main(version, credits_path, shipped_path):
                 "licenses": licence_entry("MIT"),
             },
         },
-        "components": binaries,
-        "dependencies": [{"ref": "setwalk", "dependsOn": [b["bom-ref"] for b in binaries]}]
+        "components": binaries + containers,
+        "dependencies": [{"ref": "setwalk", "dependsOn": [b["bom-ref"] for b in binaries + containers]}]
         + [{"ref": b["bom-ref"], "dependsOn": [c["bom-ref"] for c in b["components"]]}
-           for b in binaries],
+           for b in binaries + containers]
+        + [{"ref": c["bom-ref"], "dependsOn": [c["properties"][1]["value"]]}
+           for image in containers for c in image["components"]],
     }
     content = json.dumps(bom, sort_keys=True).encode()
     serial = uuid.uuid5(uuid.NAMESPACE_URL, "setwalk-sbom:" + hashlib.sha256(content).hexdigest())
@@ -116,6 +167,6 @@ def main(version, credits_path, shipped_path):
 
 
 if __name__ == "__main__":
-    if len(sys.argv) != 4:
-        sys.exit("usage: sbom.py VERSION CREDITS SHIPPED")
+    if len(sys.argv) not in (4, 6):
+        sys.exit("usage: sbom.py VERSION CREDITS SHIPPED [IMAGE IMAGES]")
     main(*sys.argv[1:])

@@ -3,22 +3,28 @@
 # SPDX-FileCopyrightText: 2026 The setwalk authors
 # The release's bill of materials, setwalk-VERSION.cdx.json: sbom.py writes
 # it from the programs that the formats ship ($work/shipped) and their link
-# records; check.js validates it.
+# records, and the container image, if made, with the tarball each of its
+# images holds ($work/images); check.js validates it.
 [ -n "${release_state:-}" ] || . "${BASH_SOURCE[0]%/*}/../state.sh"
 
 # write_sbom: the SBOM, in $dist.
 write_sbom() {
+    local image
+    image=$dist/$(download_name oci)
     credits > "$work/credits"
-    python3 "$packaging/sbom/sbom.py" "$version" "$work/credits" "$work/shipped" \
+    [ ! -e "$image" ] || { oci_images > "$work/images" && set -- "$image" "$work/images"; }
+    python3 "$packaging/sbom/sbom.py" "$version" "$work/credits" "$work/shipped" "$@" \
         > "$dist/$(download_name sbom)"
 }
 
 # sbom_describes_downloads SBOM: each program the SBOM lists is in its
 # download, at its path, with its sha256, and the SBOM lists glibc inside
 # it exactly when the program is linked statically (its versions go in
-# $work/check/glibcs); every download of the table of targets is listed.
+# $work/check/glibcs); the container image, if made, is listed with the
+# digests of its index and of each platform's image as skopeo reads them
+# from it; every download of the table of targets is listed.
 sbom_describes_downloads() {
-    local download path sha256 carried tree kind listed=$work/check/listed unlisted
+    local download path sha256 carried tree kind listed=$work/check/listed unlisted image
     : > "$listed"
     : > "$work/check/glibcs"
     while IFS=$'\t' read -r download path sha256 carried; do
@@ -39,9 +45,25 @@ sbom_describes_downloads() {
         fi
     done < <(python3 -c 'import json, sys
 for b in json.load(open(sys.argv[1]))["components"]:
+    if b["type"] != "application":
+        continue
     download = [p["value"] for p in b["properties"] if p["name"] == "setwalk:download"][0]
     glibc = [c["version"] for c in b["components"] if {"name": "debian:source", "value": "glibc"} in c["properties"]]
     print(download, b["name"], b["hashes"][0]["content"], " ".join(glibc) or "-", sep="\t")' "$1")
+    image=$(download_name oci)
+    if [ -e "$dist/$image" ]; then
+        engine skopeo inspect --raw "oci-archive:$dist/$image:$project:$version" > "$work/check/sbom-index.json"
+        field "the SBOM" "digests of $image" "$(python3 -c 'import json, sys
+for b in json.load(open(sys.argv[1]))["components"]:
+    if b["type"] == "container":
+        print("index", b["hashes"][0]["content"])
+        for c in b["components"]:
+            print(c["properties"][0]["value"], c["hashes"][0]["content"])' "$1" | sort)" "$({
+            echo "index $(sha256sum < "$work/check/sbom-index.json" | cut -d' ' -f1)"
+            index_images "$work/check/sbom-index.json"
+        } | sort)"
+        echo "$image" >> "$listed"
+    fi
     unlisted=$(comm -23 <(downloads_of "${targets[@]}" | cut -f1 | sort) <(sort "$listed") | paste -sd' ')
     [ -z "$unlisted" ] || die "the SBOM does not list $unlisted"
 }

@@ -1,0 +1,218 @@
+# shellcheck shell=bash source=packaging/state.sh
+# SPDX-License-Identifier: MIT
+# SPDX-FileCopyrightText: 2026 The setwalk authors
+# The container image: an OCI image layout in a tar archive, whose index
+# holds an image for each Linux target that has a tarball, as container
+# engines name its platform (cmake/processors). Each image is made FROM
+# scratch of one layer: the tarball's own program and notices, nothing
+# else. The layers are tars as the other archives are (sorted, the commit's
+# time, owner 0, no extended attributes), and layout.py writes the JSON
+# compactly with sorted keys, so the same commit gives the same archive.
+[ -n "${release_state:-}" ] || . "${BASH_SOURCE[0]%/*}/../state.sh"
+
+# oci_targets: the targets with an image: those with a tarball.
+oci_targets() {
+    local name
+    for name in "${targets[@]}"; do
+        [[ " $(target "$name" downloads) " != *" tarball "* ]] || echo "$name"
+    done
+}
+
+# oci_images: a line for each image: its platform, and the tarball whose
+# program and notices it holds, separated by a tab.
+oci_images() {
+    local name
+    for name in $(oci_targets); do
+        printf '%s\t%s\n' "$(processor "$(target "$name" debian)" platform)" "$(download_name tarball "$name")"
+    done
+}
+
+# oci_place PATH NAME: where an image holds a file of the tree: the
+# program, and the notices and licences beside it; the manual, README and
+# NEWS it has no use for.
+oci_place() {
+    case $1 in
+    bin/setwalk | share/doc/setwalk/LICENSE | share/doc/setwalk/THIRD-PARTY-NOTICES | share/doc/setwalk/LGPL-2.1)
+        printf 'usr/%s\tcopy' "$1" ;;
+    esac
+}
+
+# pack_oci: the image's layers laid out, each target's in
+# $work/pack/oci/NAME from its tarball, then archived (oci_archive).
+pack_oci() {
+    local name tree
+    for name in $(oci_targets); do
+        tree=$(unpack "$dist/$(download_name tarball "$name")")
+        lay_out "$work/pack/oci/$name" < <(files_of "$tree" oci_place)
+    done
+    oci_archive
+}
+
+# oci_archive: the layout of the layers in $work/pack/oci, in $dist, with
+# the annotations a registry shows.
+oci_archive() {
+    local name layout=$work/pack/oci-layout
+    rm -rf "$layout"
+    for name in $(oci_targets); do
+        tar_of "$work/pack/oci/$name" usr > "$work/pack/oci/$name.tar"
+        gzip -9n < "$work/pack/oci/$name.tar" > "$work/pack/oci/$name.tar.gz"
+    done
+    paste <(oci_images | cut -f1) <(oci_targets | sed "s|.*|$work/pack/oci/&.tar|") \
+        <(oci_targets | sed "s|.*|$work/pack/oci/&.tar.gz|") <(oci_images | cut -f2) | python3 "$packaging/oci/layout.py" "$layout" "$project:$version" version="$version" \
+        revision="$(git -C "$root" rev-parse HEAD)" source="$repository_url" \
+        licenses="$(licences <(cat "$work"/stage/*.records))" title="$project" \
+        description="$(sed -n 's/^Summary: *//p' "$packaging/rpm/setwalk.spec.in")" \
+        created="$(date -u -d "@$SOURCE_DATE_EPOCH" +%Y-%m-%dT%H:%M:%SZ)"
+    tar_of "$layout" blobs index.json oci-layout > "$dist/$(download_name oci)"
+}
+
+# engine TOOL ARG...: the container tool TOOL (podman or skopeo), its
+# configuration, storage, state and home in $work/engine: each container
+# without a network, run by runc (whose cgroup support is wider than
+# crun's), its limits lowered (a root without CAP_SYS_RESOURCE, in a
+# container of its own, cannot raise them); as root, in a mount namespace
+# of its own with empty /run, /var/lib and /var/tmp, so that what root's
+# tools keep there (runc's state, a blob cache, the unpacked archive) goes
+# with it.
+engine() {
+    local in=$work/engine
+    if [ ! -e "$in/containers.conf" ]; then
+        mkdir -p "$in/tmp" "$in/home" && mkdir -m 700 "$in/run"
+        printf '%s\n' '[containers]' 'default_ulimits = ["nofile=1024:1024", "nproc=1024:1024"]' 'netns = "none"' \
+            '[engine]' 'runtime = "runc"' 'cgroup_manager = "cgroupfs"' 'events_logger = "file"' \
+            "image_copy_tmp_dir = \"$in/tmp\"" > "$in/containers.conf"
+        printf '[storage]\ndriver = "vfs"\ngraphroot = "%s"\nrunroot = "%s"\n' "$in/storage" "$in/run/storage" \
+            > "$in/storage.conf"
+    fi
+    case $1 in
+    podman) set -- podman --log-level error "${@:2}" ;;
+    skopeo) set -- skopeo --tmpdir "$in/tmp" "${@:2}" ;;
+    esac
+    set -- env CONTAINERS_CONF="$in/containers.conf" CONTAINERS_STORAGE_CONF="$in/storage.conf" HOME="$in/home" \
+        XDG_CONFIG_HOME="$in/home/config" XDG_DATA_HOME="$in/home/data" XDG_RUNTIME_DIR="$in/run" TMPDIR="$in/tmp" \
+        "$@"
+    if [ "$(id -u)" -eq 0 ]; then
+        # shellcheck disable=SC2016 # expanded by the inner shell
+        unshare -m sh -c 'mount -t tmpfs none /run && mount -t tmpfs none /var/lib && mount -t tmpfs none /var/tmp &&
+            exec "$@"' engine "$@"
+    else
+        "$@"
+    fi
+}
+
+# index_images INDEX: the images that the image index INDEX (its JSON)
+# names, a line each: its platform and its digest's hex.
+index_images() {
+    python3 -c 'import json, sys
+for m in json.load(open(sys.argv[1]))["manifests"]:
+    p = m["platform"]
+    print("/".join([p["os"], p["architecture"]] + ([p["variant"]] if "variant" in p else [])), m["digest"][7:])' "$1"
+}
+
+# check_oci: skopeo reads the archive, whose tag names an index of an
+# image for each platform; each image, as skopeo copies it out (checking
+# every digest), is for its platform, runs the program as a user who is
+# not root, carries the annotations, and holds exactly its tarball's
+# program and notices, the program for its platform's processor.
+check_oci() {
+    local download name platform os arch variant image tree said
+    download=$(download_name oci)
+    engine skopeo inspect --raw "oci-archive:$dist/$download:$project:$version" > "$work/check/oci-index.json" ||
+        die "skopeo cannot read $download as $project:$version"
+    field "$download" platforms "$(index_images "$work/check/oci-index.json" | cut -d' ' -f1 | sort | paste -sd' ')" \
+        "$(oci_images | cut -f1 | sort | paste -sd' ')"
+    for name in $(oci_targets); do
+        platform=$(processor "$(target "$name" debian)" platform)
+        IFS=/ read -r os arch variant <<< "$platform"
+        image=$work/check/oci/$name tree=$work/check/oci/$name.tree
+        rm -rf "$image" "$tree" && mkdir -p "$image" "$tree"
+        engine skopeo copy -q --override-os "$os" --override-arch "$arch" ${variant:+--override-variant "$variant"} \
+            "oci-archive:$dist/$download:$project:$version" "dir:$image" ||
+            die "skopeo cannot copy the $platform image out of $download"
+        # What the image's manifest and config say, a line each.
+        said=$(python3 -c 'import json, os, sys
+image = sys.argv[1]
+manifest = json.load(open(os.path.join(image, "manifest.json")))
+config = json.load(open(os.path.join(image, manifest["config"]["digest"].split(":")[1])))
+notes = manifest.get("annotations", {})
+print("platform", "/".join([config["os"], config["architecture"]] + ([config["variant"]] if "variant" in config else [])))
+print("entry point", " ".join(config["config"].get("Entrypoint") or ["-"]))
+print("user", config["config"].get("User") or "-")
+print("labels", "the annotations" if config["config"].get("Labels") == notes else "not the annotations")
+print("layers", len(manifest["layers"]))
+for key in sorted(notes):
+    print(key, notes[key] or "-")
+print("layer", os.path.join(image, manifest["layers"][0]["digest"].split(":")[1]))' "$image")
+        field "$download ($platform)" platform "$(sed -n 's/^platform //p' <<< "$said")" "$platform"
+        field "$download ($platform)" "entry point" "$(sed -n 's/^entry point //p' <<< "$said")" /usr/bin/setwalk
+        field "$download ($platform)" user "$(sed -n 's/^user //p' <<< "$said")" 65534:65534
+        field "$download ($platform)" labels "$(sed -n 's/^labels //p' <<< "$said")" "the annotations"
+        field "$download ($platform)" "number of layers" "$(sed -n 's/^layers //p' <<< "$said")" 1
+        field "$download ($platform)" version "$(sed -n 's/^org.opencontainers.image.version //p' <<< "$said")" "$version"
+        field "$download ($platform)" "time" "$(sed -n 's/^org.opencontainers.image.created //p' <<< "$said")" \
+            "$(date -u -d "@$SOURCE_DATE_EPOCH" +%Y-%m-%dT%H:%M:%SZ)"
+        for note in revision source licenses title description; do
+            grep -q "^org.opencontainers.image.$note [^-]" <<< "$said" || die "$download ($platform) has no annotation $note"
+        done
+        tar -xzf "$(sed -n 's/^layer //p' <<< "$said")" -C "$tree"
+        holds_exactly "$download ($platform)" "$tree" < <(files_of "$(unpack "$dist/$(download_name tarball "$name")")" oci_place)
+        expect_processor "$tree/usr/bin/setwalk" "$(target "$name" debian)"
+    done
+    echo "ok: $download, an image for each of $(oci_targets | wc -l) platforms, each its tarball's program and notices"
+}
+
+# try_oci: the archive loaded and its images run by podman, as the README
+# says (see engine): the image of this machine's platform writes the
+# report, and so does an image built of it with COPY --from=; it exits 1
+# with one line on standard error where it cannot write its output; each
+# other platform's image writes the report too, or is said not run where
+# this kernel cannot start its programs in a container (another
+# processor's need a binfmt_misc handler with the F flag, such as
+# qemu-user-static's). A user's podman needs subordinate ids (see unable).
+try_oci() {
+    local download name platform native what status said
+    download=$(download_name oci)
+    native=$(processor "$(dpkg --print-architecture)" platform)
+    what="load $download into podman, run its images"
+    step "$what"
+    if [ "$(id -u)" -ne 0 ] && ! grep -q -e "^$(id -un 2> /dev/null):" -e "^$(id -u):" /etc/subuid; then
+        unable root "$what" "podman needs subordinate ids for $(id -un) in /etc/subuid"
+        return 0
+    fi
+    engine podman load -q -i "$dist/$download" > "$work/check/said" || die "podman cannot load $download"
+    field "podman load -i $download" name "$(cat "$work/check/said")" "Loaded image: localhost/$project:$version"
+    expect_report "$report" engine podman run --rm "$project:$version"
+    echo "ok: podman run --rm $project:$version ($native) wrote the report"
+    # An image of a user's own, which takes the program as the README says.
+    mkdir "$work/engine/build"
+    printf '%s\n' 'FROM scratch' "COPY --from=$project:$version /usr/bin/setwalk /usr/local/bin/" \
+        'ENTRYPOINT ["/usr/local/bin/setwalk"]' > "$work/engine/build/Containerfile"
+    engine podman build -q -t copied "$work/engine/build" > /dev/null || die "podman build cannot COPY --from=$project:$version"
+    expect_report "$report" engine podman run --rm copied
+    echo "ok: an image built with COPY --from=$project:$version /usr/bin/setwalk wrote the report"
+    # The container gets podman's own standard input and output, each a
+    # pipe that it cannot write to: podman hands them over as its own, owned
+    # by the container's user, which a file or device here must not become.
+    status=0
+    said=$(engine podman run --rm --log-driver passthrough "$project:$version" 2>&1 1< <(:) 0< <(:)) || status=$?
+    [ "$status" -eq 1 ] || die "podman run $project:$version, its output not writable, exited with status $status, not 1"
+    [[ $said == "$project: "* && $said != *$'\n'* ]] ||
+        die "podman run $project:$version, its output not writable, did not say one line of setwalk's: $said"
+    echo "ok: podman run $project:$version, its output not writable (as when closed): status 1, \"$said\""
+    for name in $(oci_targets); do
+        platform=$(processor "$(target "$name" debian)" platform)
+        [ "$platform" != "$native" ] || continue
+        if engine podman run -q --rm --platform "$platform" "oci-archive:$dist/$download:$project:$version" \
+            > "$work/check/out" 2> "$work/check/said"; then
+            same_file "$report" "$work/check/out"
+            echo "ok: the $platform image wrote the report"
+        elif grep -qi 'exec format error' "$work/check/said"; then
+            echo "not run: the $platform image: this kernel cannot start its programs in a container"
+        else
+            die "podman run --platform $platform failed: $(cat "$work/check/said")"
+        fi
+    done
+    engine podman system reset --force > /dev/null
+    # A user's podman leaves a process behind that holds its namespace.
+    [ ! -f "$work/engine/run/libpod/tmp/pause.pid" ] || kill "$(cat "$work/engine/run/libpod/tmp/pause.pid")" 2> /dev/null || true
+}
