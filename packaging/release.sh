@@ -150,7 +150,7 @@ if [ -n "${SETWALK_JOB:-}" ]; then
     mkdir "$work"
 else
     work=$(mktemp -d)
-    trap 'stop_jobs; rm -rf "$work"' EXIT
+    trap 'stop_jobs; engine_gone; rm -rf "$work"' EXIT
 fi
 mkdir "$work/build" "$work/stage" "$work/pack" "$work/dist" "$work/check" "$work/home"
 export HOME=$work/home

@@ -67,37 +67,57 @@ oci_archive() {
 }
 
 # engine TOOL ARG...: the container tool TOOL (podman or skopeo), its
-# configuration, storage, state and home in $work/engine: each container
-# without a network, run by runc (whose cgroup support is wider than
-# crun's), its limits lowered (a root without CAP_SYS_RESOURCE, in a
-# container of its own, cannot raise them); as root, in a mount namespace
-# of its own with empty /run, /var/lib and /var/tmp, so that what root's
-# tools keep there (runc's state, a blob cache, the unpacked archive) goes
-# with it.
+# configuration, storage and home in $work/engine, each container without
+# a network, run by runc (whose cgroup support is wider than crun's), its
+# limits lowered (a root without CAP_SYS_RESOURCE, in a container of its
+# own, cannot raise them). Root's runs in a mount namespace of its own
+# whose /run, /var/lib, /var/cache, /var/tmp and /dev/shm are empty, so
+# that what it keeps there (runc's state, locks, caches, the unpacked
+# archive) goes with it. A user's podman runs so too, as root of a user
+# namespace of its own that maps the user's subordinate ids (the status is
+# 2 where /etc/subuid or /etc/subgid has none), which podman is told is
+# its rootless namespace, made already: podman could make none inside
+# vary.sh's. A user's skopeo keeps nothing outside its home and folder.
 engine() {
-    local in=$work/engine
+    local in=$work/engine setup=() file start count
     if [ ! -e "$in/containers.conf" ]; then
         mkdir -p "$in/tmp" "$in/home" && mkdir -m 700 "$in/run"
         printf '%s\n' '[containers]' 'default_ulimits = ["nofile=1024:1024", "nproc=1024:1024"]' 'netns = "none"' \
             '[engine]' 'runtime = "runc"' 'cgroup_manager = "cgroupfs"' 'events_logger = "file"' \
             "image_copy_tmp_dir = \"$in/tmp\"" > "$in/containers.conf"
-        printf '[storage]\ndriver = "vfs"\ngraphroot = "%s"\nrunroot = "%s"\n' "$in/storage" "$in/run/storage" \
-            > "$in/storage.conf"
+        printf '[storage]\ndriver = "vfs"\ngraphroot = "%s"\nrootless_storage_path = "%s"\nrunroot = "%s"\n' \
+            "$in/storage" "$in/storage" "$in/run/storage" > "$in/storage.conf"
+    fi
+    if [ "$(id -u)" -ne 0 ] && [ "$1" = skopeo ]; then
+        env HOME="$in/home" skopeo --tmpdir "$in/tmp" "${@:2}"
+        return
+    elif [ "$(id -u)" -ne 0 ]; then
+        setup=(_CONTAINERS_USERNS_CONFIGURED=done _CONTAINERS_ROOTLESS_UID="$(id -u)" _CONTAINERS_ROOTLESS_GID="$(id -g)"
+            unshare)
+        for file in subuid subgid; do
+            read -r start count < <(awk -F: -v u="$(id -un 2> /dev/null)" -v i="$(id -u)" \
+                '$1 == u || $1 == i { print $2, $3; exit }' "/etc/$file") || return 2
+            [ "$file" = subuid ] && setup+=(--map-user=0 --map-users="$start,1,$count") ||
+                setup+=(--map-group=0 --map-groups="$start,1,$count")
+        done
+    else
+        setup=(unshare)
     fi
     case $1 in
     podman) set -- podman --log-level error "${@:2}" ;;
     skopeo) set -- skopeo --tmpdir "$in/tmp" "${@:2}" ;;
     esac
-    set -- env CONTAINERS_CONF="$in/containers.conf" CONTAINERS_STORAGE_CONF="$in/storage.conf" HOME="$in/home" \
-        XDG_CONFIG_HOME="$in/home/config" XDG_DATA_HOME="$in/home/data" XDG_RUNTIME_DIR="$in/run" TMPDIR="$in/tmp" \
-        "$@"
-    if [ "$(id -u)" -eq 0 ]; then
-        # shellcheck disable=SC2016 # expanded by the inner shell
-        unshare -m sh -c 'mount -t tmpfs none /run && mount -t tmpfs none /var/lib && mount -t tmpfs none /var/tmp &&
-            exec "$@"' engine "$@"
-    else
-        "$@"
-    fi
+    # shellcheck disable=SC2016 # expanded by the inner shell
+    env CONTAINERS_CONF="$in/containers.conf" CONTAINERS_STORAGE_CONF="$in/storage.conf" HOME="$in/home" \
+        TMPDIR="$in/tmp" XDG_RUNTIME_DIR="$in/run" "${setup[@]}" --mount sh -c '
+        for folder in /run /var/lib /var/cache /var/tmp /dev/shm; do mount -t tmpfs none "$folder" || exit 125; done
+        exec "$@"' engine "$@"
+}
+
+# engine_gone: $work/engine removed, where the tools have written files as
+# a user's subordinate ids, which the user alone cannot remove.
+engine_gone() {
+    [ ! -e "$work/engine/containers.conf" ] || engine rm -rf "$work/engine/storage" "$work/engine/run" || true
 }
 
 # index_images INDEX: the images that the image index INDEX (its JSON)
@@ -168,17 +188,20 @@ print("layer", os.path.join(image, manifest["layers"][0]["digest"].split(":")[1]
 # other platform's image writes the report too, or is said not run where
 # this kernel cannot start its programs in a container (another
 # processor's need a binfmt_misc handler with the F flag, such as
-# qemu-user-static's). A user's podman needs subordinate ids (see unable).
+# qemu-user-static's). A user needs subordinate ids (see engine, unable).
 try_oci() {
     local download name platform native what status said
     download=$(download_name oci)
     native=$(processor "$(dpkg --print-architecture)" platform)
     what="load $download into podman, run its images"
     step "$what"
-    if [ "$(id -u)" -ne 0 ] && ! grep -q -e "^$(id -un 2> /dev/null):" -e "^$(id -u):" /etc/subuid; then
-        unable root "$what" "podman needs subordinate ids for $(id -un) in /etc/subuid"
+    status=0
+    engine podman info > "$work/check/said" 2>&1 || status=$?
+    if [ "$status" -eq 2 ]; then
+        unable root "$what" "$(id -un) has no subordinate ids in /etc/subuid or /etc/subgid"
         return 0
     fi
+    [ "$status" -eq 0 ] || die "podman cannot start here: $(tail -n 1 "$work/check/said")"
     engine podman load -q -i "$dist/$download" > "$work/check/said" || die "podman cannot load $download"
     field "podman load -i $download" name "$(cat "$work/check/said")" "Loaded image: localhost/$project:$version"
     expect_report "$report" engine podman run --rm "$project:$version"
@@ -212,7 +235,5 @@ try_oci() {
             die "podman run --platform $platform failed: $(cat "$work/check/said")"
         fi
     done
-    engine podman system reset --force > /dev/null
-    # A user's podman leaves a process behind that holds its namespace.
-    [ ! -f "$work/engine/run/libpod/tmp/pause.pid" ] || kill "$(cat "$work/engine/run/libpod/tmp/pause.pid")" 2> /dev/null || true
+    engine_gone
 }
