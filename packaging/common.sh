@@ -21,6 +21,7 @@ read_facts() {
     licence=$(sed -n 's/^.*SPDX-License-Identifier: //p' "$root/src/main.cpp")
     # REUSE-IgnoreEnd
     maintainer="The $project authors <$project@example.org>"
+    revision=$(git -C "$root" rev-parse -q --verify HEAD 2> /dev/null) || revision=
     report=$root/tests/report.txt report_crlf=$root/tests/report-crlf.txt
     glibc=$(dpkg-query -W -f='${Version}' "libc6-dev:$(dpkg --print-architecture)")
     rows=$("$root/cmake/targets.sh") || die "cmake/targets is not a table the release can follow"

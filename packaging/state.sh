@@ -17,6 +17,7 @@ project=''     # the project's name, from project() in CMakeLists.txt
 version=''     # its version, from the same
 licence=''     # setwalk's licence, from its source's SPDX line
 maintainer=''  # the packages' maintainer
+revision=''    # the commit released, or nothing outside a git checkout
 report=''      # the report its programs must write, with LF line ends
 report_crlf='' # the same with CR LF line ends, as on Windows
 glibc=''       # the version of the glibc that the Linux programs link

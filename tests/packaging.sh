@@ -437,8 +437,10 @@ json.dump(bom, open(sys.argv[1], "w"), indent=2)' "$sbom"
     oci-fault)
         skip_without skopeo python3
         release_around "$target_name" bin/setwalk
-        # A release of this target's tarball alone, and its image.
+        # A release of this target's tarball alone, and its image; a source
+        # tree without git (the source tarball's) is released as commit 0.
         targets=("$target_name")
+        [ -n "$revision" ] || revision=$(printf '%040d' 0)
         pack_tarball "$target_name"
         pack_oci
         passes "an image" check_oci

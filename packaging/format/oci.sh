@@ -59,7 +59,7 @@ oci_archive() {
     done
     paste <(oci_images | cut -f1) <(oci_targets | sed "s|.*|$work/pack/oci/&.tar|") \
         <(oci_targets | sed "s|.*|$work/pack/oci/&.tar.gz|") <(oci_images | cut -f2) | python3 "$packaging/oci/layout.py" "$layout" "$project:$version" version="$version" \
-        revision="$(git -C "$root" rev-parse HEAD)" source="$repository_url" \
+        revision="$revision" source="$repository_url" \
         licenses="$(licences <(cat "$work"/stage/*.records))" title="$project" \
         description="$(sed -n 's/^Summary: *//p' "$packaging/rpm/setwalk.spec.in")" \
         created="$(date -u -d "@$SOURCE_DATE_EPOCH" +%Y-%m-%dT%H:%M:%SZ)"
@@ -171,7 +171,8 @@ print("layer", os.path.join(image, manifest["layers"][0]["digest"].split(":")[1]
         field "$download ($platform)" version "$(sed -n 's/^org.opencontainers.image.version //p' <<< "$said")" "$version"
         field "$download ($platform)" "time" "$(sed -n 's/^org.opencontainers.image.created //p' <<< "$said")" \
             "$(date -u -d "@$SOURCE_DATE_EPOCH" +%Y-%m-%dT%H:%M:%SZ)"
-        for note in revision source licenses title description; do
+        field "$download ($platform)" revision "$(sed -n 's/^org.opencontainers.image.revision //p' <<< "$said")" "${revision:--}"
+        for note in source licenses title description; do
             grep -q "^org.opencontainers.image.$note [^-]" <<< "$said" || die "$download ($platform) has no annotation $note"
         done
         tar -xzf "$(sed -n 's/^layer //p' <<< "$said")" -C "$tree"
