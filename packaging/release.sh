@@ -165,7 +165,6 @@ if [ "$alone" = source ]; then
     pack_source
     step "build and test the source with the README's commands"
     check_source
-    mkdir -p "$out"
 elif [ -n "$alone" ]; then
     # One target's job: its program built and tested (build.sh), staged
     # with its notices (notices.sh) and, for Windows, signed (sign.sh); a
@@ -184,6 +183,9 @@ elif [ -n "$alone" ]; then
     step "check the downloads of $alone"
     for_each_download check
     for_each_download try
+fi
+if [ -n "$alone" ]; then
+    # A job ends here, its downloads in OUT.
     mkdir -p "$out"
     downloads_of "$alone" | while read -r download _; do cp "$dist/$download" "$out/"; done
     [ -n "${SETWALK_JOB:-}" ] || times_taken
