@@ -60,7 +60,8 @@ oci_archive() {
     paste <(oci_images | cut -f1) <(oci_targets | sed "s|.*|$work/pack/oci/&.tar|") \
         <(oci_targets | sed "s|.*|$work/pack/oci/&.tar.gz|") <(oci_images | cut -f2) | python3 "$packaging/oci/layout.py" "$layout" "$project:$version" version="$version" \
         revision="$revision" source="$repository_url" \
-        licenses="$(licences <(cat "$work"/stage/*.records))" title="$project" \
+        licenses="$(licences <(cat "$work"/stage/*.records) | awk -v RS=' AND ' '{ sub(/\n$/, "") }
+            !seen[$0]++ { printf "%s%s", n++ ? " AND " : "", $0 }')" title="$project" \
         description="$(sed -n 's/^Summary: *//p' "$packaging/rpm/setwalk.spec.in")" \
         created="$(date -u -d "@$SOURCE_DATE_EPOCH" +%Y-%m-%dT%H:%M:%SZ)"
     tar_of "$layout" blobs index.json oci-layout > "$dist/$(download_name oci)"
