@@ -9,16 +9,28 @@
 # gives the same bytes.
 [ -n "${release_state:-}" ] || . "${BASH_SOURCE[0]%/*}/state.sh"
 
-# owning_package FILE: the Debian package that installed FILE, as
-# PACKAGE:ARCH; dpkg may know a program of /usr/bin by its /bin path.
-owning_package() {
-    local file
-    for file in "$1" "${1#/usr}"; do
-        # Diversions (binutils-multiarch's of ld, say) are listed first.
-        dpkg-query -S "$file" 2> /dev/null |
-            awk '!/^diversion by / && !n++ { sub(/[,:] .*/, ""); print }' | grep . && return
-    done
-    die "no Debian package owns $1, which the release used"
+# owning_packages: the Debian package that installed each file named on
+# standard input, a line each, as PACKAGE[:ARCH], in one query; dpkg may know
+# a program of /usr/bin by its /bin path.
+owning_packages() {
+    local files
+    mapfile -t files
+    [ ${#files[@]} -gt 0 ] || return 0
+    { dpkg-query -S "${files[@]}" "${files[@]#/usr}" 2> /dev/null || true; } |
+        awk -v files="$(printf '%s\n' "${files[@]}")" '
+        # Diversions (binutils-multiarch'"'"'s of ld, say) are listed too.
+        /^diversion by / { next }
+        { at = index($0, ": /"); path = substr($0, at + 2); owners = substr($0, 1, at - 1)
+          sub(/, .*/, "", owners); if (!(path in owner)) owner[path] = owners }
+        END {
+            n = split(files, file, "\n")
+            for (i = 1; i <= n; i++) {
+                bin = file[i]; sub(/^\/usr/, "", bin)
+                if (file[i] in owner) print owner[file[i]]
+                else if (bin in owner) print owner[bin]
+                else { print "release: no Debian package owns " file[i] ", which the release used" > "/dev/stderr"; exit 1 }
+            }
+        }'
 }
 
 # toolchain_files BUILD: the compiler, its compiler proper, and the binary
@@ -36,30 +48,29 @@ toolchain_files() {
 # $work/build, the link records in $work/stage and the downloads made so
 # far (see made).
 write_buildinfo() {
-    local info build file tool package known
+    local info build tool package known
     info=$work/$(download_name buildinfo)
     {
         for build in "$work"/build/*/; do
             toolchain_files "$build"
-        done | sort -u | while read -r file; do owning_package "$file"; done
+        done
         for tool in "${buildinfo_tools[@]}" ${sign_key:+"${buildinfo_signing[@]}"} \
             ${certificate:+"${buildinfo_authenticode[@]}"}; do
-            owning_package "$(realpath "$(command -v "$tool")")"
+            realpath "$(command -v "$tool")"
         done
         for tool in "${buildinfo_modules[@]}"; do
-            owning_package "$(realpath "$(/usr/bin/python3 -c "import $tool; print($tool.__file__)")")"
+            realpath "$(/usr/bin/python3 -c "import $tool; print($tool.__file__)")"
         done
-        echo glibc-source
+    } | sort -u | owning_packages > "$info.used"
+    echo glibc-source >> "$info.used"
+    {
+        # shellcheck disable=SC2016 # dpkg-query's fields, not the shell's
+        xargs -d '\n' dpkg-query -W -f='${binary:Package}\t${Version}\n' < "$info.used" ||
+            die "a package that the release used is not installed: $(paste -sd' ' "$info.used")"
         # The libraries linked in, as their package database (a cross
         # build's sysroot has its own) named them.
         cut -f1,2 "$work"/stage/*.records
     } | while IFS=$'\t' read -r package known; do
-        if [ -z "$known" ]; then
-            # shellcheck disable=SC2016 # dpkg-query's fields, not the shell's
-            known=$(dpkg-query -W -f='${binary:Package}\t${Version}' "$package") ||
-                die "$package, which the release used, is not installed"
-            IFS=$'\t' read -r package known <<< "$known"
-        fi
         printf ' %s (= %s),\n' "$package" "$known"
     done | sort -u | sed '$ s/,$//' > "$info.packages"
     {
@@ -82,21 +93,21 @@ write_buildinfo() {
 # names is installed at that version, here or in a cross build's sysroot,
 # and its checksums are the downloads', every one of them.
 check_buildinfo() {
-    local info package known databases=(/var/lib/dpkg) sysroot database download unlisted
+    local info databases=(/var/lib/dpkg) sysroot database unknown unlisted
     info=$dist/$(download_name buildinfo)
     while read -r sysroot; do
         [ -z "$sysroot" ] || databases+=("$sysroot/var/lib/dpkg")
     done < <(cat "$work"/stage/*.sysroot | sort -u)
-    says "$info" " $(owning_package "$(realpath "$(command -v g++)")") (= "
-    while read -r package known; do
-        known=${known#'(= '} known=${known%%)*}
-        for database in "${databases[@]}"; do
-            # shellcheck disable=SC2016 # dpkg-query's fields, not the shell's
-            [ "$(dpkg-query --admindir="$database" -W -f='${Version}' "$package" 2> /dev/null)" != "$known" ] ||
-                continue 2
-        done
-        die "${info##*/} names $package $known, which is not what this machine has"
-    done < <(sed -n '/^Installed-Build-Depends:/,$ { / (= /p }' "$info")
+    says "$info" " $(realpath "$(command -v g++)" | owning_packages) (= "
+    # Each package named, by its name or with its architecture, at its
+    # version in one of the databases.
+    for database in "${databases[@]}"; do
+        # shellcheck disable=SC2016 # dpkg-query's fields, not the shell's
+        dpkg-query --admindir="$database" -W -f='${Package} ${Version}\n${Package}:${Architecture} ${Version}\n'
+    done | sort -u > "$work/check/installed"
+    unknown=$(sed -n '/^Installed-Build-Depends:/,$ s/^ \([^ ]*\) (= \([^)]*\)).*/\1 \2/p' "$info" | sort -u |
+        comm -23 - "$work/check/installed" | paste -sd',' | sed 's/,/, /g')
+    [ -z "$unknown" ] || die "${info##*/} names $unknown, which is not what this machine has"
     (cd "$dist" && sed -n '/^Checksums-Sha256:/,/^[^ ]/ s/^ \([0-9a-f]\{64\}\) [0-9]* \(.*\)/\1  \2/p' "$info" |
         sha256sum -c --quiet) || die "${info##*/} has checksums that are not the downloads'"
     # And it lists every file of the record made so far, but itself.

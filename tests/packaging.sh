@@ -408,6 +408,10 @@ if [[ $name == *-fault || $name == *-no-* ]]; then
         passes "a buildinfo" check_buildinfo
         sed -i "/ setwalk-$version-$target_name.tar.gz\$/d" "$dist/setwalk-$version.buildinfo"
         stops "a buildinfo that leaves out a download" "does not list setwalk-$version-$target_name.tar.gz" \
+            check_buildinfo
+        write_buildinfo
+        sed -i 's/^ glibc-source (= [^)]*)/ glibc-source (= 0.planted)/' "$dist/setwalk-$version.buildinfo"
+        stops "a buildinfo that names a version not installed" "names glibc-source 0.planted, which is not" \
             check_buildinfo ;;
     sbom-fault)
         skip_without file python3
