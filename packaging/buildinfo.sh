@@ -10,27 +10,20 @@
 [ -n "${release_state:-}" ] || . "${BASH_SOURCE[0]%/*}/state.sh"
 
 # owning_packages: the Debian package that installed each file named on
-# standard input, a line each, as PACKAGE[:ARCH], in one query; dpkg may know
-# a program of /usr/bin by its /bin path.
+# standard input, a line each, in one query; dpkg may know a program of
+# /usr/bin by its /bin path. (Diversions, binutils-multiarch's of ld say,
+# are listed too, with no owner.)
 owning_packages() {
     local files
     mapfile -t files
     [ ${#files[@]} -gt 0 ] || return 0
-    { dpkg-query -S "${files[@]}" "${files[@]#/usr}" 2> /dev/null || true; } |
-        awk -v files="$(printf '%s\n' "${files[@]}")" '
-        # Diversions (binutils-multiarch'"'"'s of ld, say) are listed too.
-        /^diversion by / { next }
-        { at = index($0, ": /"); path = substr($0, at + 2); owners = substr($0, 1, at - 1)
-          sub(/, .*/, "", owners); if (!(path in owner)) owner[path] = owners }
-        END {
-            n = split(files, file, "\n")
-            for (i = 1; i <= n; i++) {
-                bin = file[i]; sub(/^\/usr/, "", bin)
-                if (file[i] in owner) print owner[file[i]]
-                else if (bin in owner) print owner[bin]
-                else { print "release: no Debian package owns " file[i] ", which the release used" > "/dev/stderr"; exit 1 }
-            }
-        }'
+    { dpkg-query -S "${files[@]}" "${files[@]#/usr}" 2> /dev/null || true; } | awk -v files="$(printf '%s\n' "${files[@]}")" '
+        function key(path) { sub(/^\/(usr\/)?/, "", path); return path }
+        !/^diversion by / { at = index($0, ": /"); owners = substr($0, 1, at - 1); sub(/, .*/, "", owners)
+            if (!(key(substr($0, at + 2)) in owner)) owner[key(substr($0, at + 2))] = owners }
+        END { for (i = split(files, file, "\n"); i > 0; i--) if (!(key(file[i]) in owner)) {
+                print "release: no Debian package owns " file[i] ", which the release used" > "/dev/stderr"; exit 1 }
+            for (i in file) print owner[key(file[i])] }'
 }
 
 # toolchain_files BUILD: the compiler, its compiler proper, and the binary
