@@ -36,9 +36,11 @@ made=$root/.setwalk-wine making=$root.new/.setwalk-making
 say() { echo "wine32-root.sh: $*" >&2; }
 
 # archive_wine: the version of wine in the archive's main suite, as this
-# machine's apt lists know it; nothing where they do not.
+# machine's apt lists know it; nothing where they do not. apt-cache reads
+# the lists of this machine's own architecture alone: with those of the
+# cross targets' architectures too, it takes seconds at each call.
 archive_wine() {
-    apt-cache madison wine64 2> /dev/null |
+    apt-cache -o APT::Architectures="$(dpkg --print-architecture)" madison wine64 2> /dev/null |
         awk -F' *[|] *' -v suite=" $VERSION_CODENAME/main " '$3 ~ suite { print $2; exit }'
 }
 

@@ -11,7 +11,8 @@
 # that suite's. Fails, saying so, where apt knows no such source.
 set -eu
 arch=$(dpkg --print-architecture)
-apt-cache policy | awk -v arch="$arch" -v suite="${1:-}" '
+# (Those of other architectures would cost apt-cache seconds to read.)
+apt-cache -o APT::Architectures="$arch" policy | awk -v arch="$arch" -v suite="${1:-}" '
     $2 ~ /^[a-z]+:\/\// && $4 == arch { split($3, where, "/"); source = $2 " " where[1] " " where[2]; next }
     source != "" && /^ *release .*o=Debian,/ && (suite == "" || where[1] == suite) {
         print "deb [signed-by=/usr/share/keyrings/debian-archive-keyring.gpg] " source }
