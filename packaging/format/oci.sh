@@ -78,16 +78,20 @@ oci_archive() {
 # namespace of its own that maps the user's subordinate ids (the status is
 # 2 where /etc/subuid or /etc/subgid has none), which podman is told is
 # its rootless namespace, made already: podman could make none inside
-# vary.sh's. A user's skopeo keeps nothing outside its home and folder.
+# vary.sh's. Root's and a user's run state (runroot, XDG_RUNTIME_DIR) go
+# in that /run too: in the scratch folder, whose path is long where
+# TMPDIR's is (16 characters will do), conmon never reported a
+# container's exit, and podman waited 20 s for it at each run. A user's
+# skopeo keeps nothing outside its home and folder.
 engine() {
     local in=$work/engine setup=() file start count
     if [ ! -e "$in/containers.conf" ]; then
-        mkdir -p "$in/tmp" "$in/home" && mkdir -m 700 "$in/run"
+        mkdir -p "$in/tmp" "$in/home"
         printf '%s\n' '[containers]' 'default_ulimits = ["nofile=1024:1024", "nproc=1024:1024"]' 'netns = "none"' \
             '[engine]' 'runtime = "runc"' 'cgroup_manager = "cgroupfs"' 'events_logger = "file"' \
             "image_copy_tmp_dir = \"$in/tmp\"" > "$in/containers.conf"
-        printf '[storage]\ndriver = "vfs"\ngraphroot = "%s"\nrootless_storage_path = "%s"\nrunroot = "%s"\n' \
-            "$in/storage" "$in/storage" "$in/run/storage" > "$in/storage.conf"
+        printf '[storage]\ndriver = "vfs"\ngraphroot = "%s"\nrootless_storage_path = "%s"\nrunroot = "/run/containers/storage"\n' \
+            "$in/storage" "$in/storage" > "$in/storage.conf"
     fi
     if [ "$(id -u)" -ne 0 ] && [ "$1" = skopeo ]; then
         env HOME="$in/home" skopeo --tmpdir "$in/tmp" "${@:2}"
@@ -110,15 +114,16 @@ engine() {
     esac
     # shellcheck disable=SC2016 # expanded by the inner shell
     env CONTAINERS_CONF="$in/containers.conf" CONTAINERS_STORAGE_CONF="$in/storage.conf" HOME="$in/home" \
-        TMPDIR="$in/tmp" XDG_RUNTIME_DIR="$in/run" "${setup[@]}" --mount sh -c '
+        TMPDIR="$in/tmp" XDG_RUNTIME_DIR=/run/user "${setup[@]}" --mount sh -c '
         for folder in /run /var/lib /var/cache /var/tmp /dev/shm; do mount -t tmpfs none "$folder" || exit 125; done
+        mkdir -m 700 /run/user
         exec "$@"' engine "$@"
 }
 
 # engine_gone: $work/engine removed, where the tools have written files as
 # a user's subordinate ids, which the user alone cannot remove.
 engine_gone() {
-    [ ! -e "$work/engine/containers.conf" ] || engine rm -rf "$work/engine/storage" "$work/engine/run" || true
+    [ ! -e "$work/engine/containers.conf" ] || engine rm -rf "$work/engine/storage" || true
 }
 
 # index_images INDEX: the images that the image index INDEX (its JSON)
