@@ -80,7 +80,7 @@ oci_archive() {
 # its rootless namespace, made already: podman could make none inside
 # vary.sh's. Root's and a user's run state (runroot, XDG_RUNTIME_DIR) go
 # in that /run too: in the scratch folder, whose path is long where
-# TMPDIR's is (16 characters will do), conmon never reported a
+# TMPDIR's is (/tmp/ and 16 characters will do), conmon never reported a
 # container's exit, and podman waited 20 s for it at each run. A user's
 # skopeo keeps nothing outside its home and folder.
 engine() {
