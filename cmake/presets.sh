@@ -1,19 +1,15 @@
 #!/bin/bash
 # SPDX-License-Identifier: MIT
 # SPDX-FileCopyrightText: 2026 The setwalk authors
-# Writes CMakePresets.json from the table of targets, cmake/targets: a
-# configure, build, test and workflow preset for each cross target, beside
-# the fixed sanitize and memcheck presets. JSON cannot loop, so the presets
-# are made rather than written by hand; CI fails when the file in the tree
-# differs from what this prints.
+# Writes CMakePresets.json, which cannot loop, from cmake/targets: presets
+# for each cross target, beside the fixed sanitize and memcheck ones.
 #
 #   cmake/presets.sh > CMakePresets.json
 set -eEuo pipefail
 trap 'echo "presets.sh: line $LINENO: $BASH_COMMAND failed (status $?)" >&2' ERR
 cd "$(dirname "$0")/.."
 
-# cross: name, toolchain file and cache variables (JSON) of each target that
-# is not the native build.
+# cross: name, toolchain, cache variables and description of each cross target.
 cross() {
     local name debian toolchain wine targets arch description
     targets=$(cmake/targets.sh)
@@ -33,18 +29,11 @@ cross() {
 # list ITEM...: the items, a JSON array's elements, one a line.
 list() { local sep=''; for item; do printf '%s\n%s' "$sep" "$item"; sep=','; done; echo; }
 
-# build_and_workflow NAME: NAME's build preset and its workflow preset,
-# which configures, builds and tests.
+# build_and_workflow NAME: NAME's build preset, and its workflow preset.
 build_and_workflow() {
     build+=("    { \"name\": \"$1\", \"configurePreset\": \"$1\" }")
-    workflow+=("    {
-      \"name\": \"$1\",
-      \"steps\": [
-        { \"type\": \"configure\", \"name\": \"$1\" },
-        { \"type\": \"build\", \"name\": \"$1\" },
-        { \"type\": \"test\", \"name\": \"$1\" }
-      ]
-    }")
+    workflow+=("    { \"name\": \"$1\", \"steps\": [ { \"type\": \"configure\", \"name\": \"$1\" },
+      { \"type\": \"build\", \"name\": \"$1\" }, { \"type\": \"test\", \"name\": \"$1\" } ] }")
 }
 
 configure=() build=() test=() workflow=()
@@ -84,18 +73,13 @@ cat <<JSON
       "name": "sanitize",
       "inherits": "checked",
       "displayName": "clang with AddressSanitizer and UndefinedBehaviorSanitizer",
-      "cacheVariables": {
-        "CMAKE_CXX_COMPILER": "clang++",
-        "SETWALK_SANITIZE": "address,undefined"
-      }
+      "cacheVariables": { "CMAKE_CXX_COMPILER": "clang++", "SETWALK_SANITIZE": "address,undefined" }
     },
     {
       "name": "memcheck",
       "inherits": "checked",
       "displayName": "Dynamic build whose tests run under valgrind memcheck",
-      "cacheVariables": {
-        "SETWALK_TEST_LAUNCHER": "valgrind;-q;--error-exitcode=1;--leak-check=full"
-      }
+      "cacheVariables": { "SETWALK_TEST_LAUNCHER": "valgrind;-q;--error-exitcode=1;--leak-check=full" }
     },$(list "${configure[@]}")
   ],
   "buildPresets": [$(list "${build[@]}")
@@ -103,12 +87,8 @@ cat <<JSON
   "testPresets": [
     { "name": "base", "hidden": true, "output": { "outputOnFailure": true } },
     { "name": "sanitize", "inherits": "base", "configurePreset": "sanitize" },
-    {
-      "name": "memcheck",
-      "inherits": "base",
-      "configurePreset": "memcheck",
-      "filter": { "exclude": { "name": "\\\\.concurrent\$" } }
-    },$(list "${test[@]}")
+    { "name": "memcheck", "inherits": "base", "configurePreset": "memcheck",
+      "filter": { "exclude": { "name": "\\\\.concurrent\$" } } },$(list "${test[@]}")
   ],
   "workflowPresets": [$(list "${workflow[@]}")
   ]

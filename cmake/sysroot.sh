@@ -8,20 +8,12 @@
 #   cmake/sysroot.sh --where ARCH prints where it is or would be, and makes
 #                                 nothing
 #
-# The sysroot holds Debian's own libc6, libc6-dev and linux-libc-dev for
-# ARCH, at the very version of libc6-dev this machine has, so that every
-# Linux target links one glibc, with its security fixes. (The cross
-# toolchains' own libc6-dev-ARCH-cross lags behind, and libc6-dev:ARCH
-# cannot always be installed beside the host's: the archive's security
-# suite does not carry every architecture.) The packages are unpacked, not
-# installed; a dpkg database of their own in var/lib/dpkg still lets
-# `dpkg-query --admindir=SYSROOT/var/lib/dpkg -S FILE` name the package of
-# any file, and DEBIAN/ holds libc6's symbols for dpkg-shlibdeps.
-#
-# The sysroot is kept for later builds in SETWALK_SYSROOTS, else in
-# setwalk/sysroots of the cache folder (ARCH-VERSION, about 40 MB). Needs
-# apt-get with ARCH added to dpkg's architectures (see HACKING.md) and
-# dpkg-deb.
+# It holds Debian's libc6, libc6-dev and linux-libc-dev for ARCH at this
+# machine's libc6-dev version, so that every target links one glibc, with
+# its security fixes (libc6-dev-ARCH-cross lags; libc6-dev:ARCH may not
+# install beside the host's). They are unpacked, with a dpkg database of
+# their own for dpkg-query -S and DEBIAN/ for dpkg-shlibdeps. Kept in
+# SETWALK_SYSROOTS, else the cache folder; needs ARCH added to dpkg's.
 set -eEuo pipefail
 trap 'echo "sysroot.sh: line $LINENO: $BASH_COMMAND failed (status $?)" >&2' ERR
 [ $# -eq 1 ] || { [ $# -eq 2 ] && [ "$1" = --where ]; } || { echo "usage: cmake/sysroot.sh [--where] ARCH" >&2; exit 2; }
@@ -46,7 +38,6 @@ if [ ! -e "$sysroot/.complete" ]; then
         for deb in "$sysroot.debs"/*.deb; do
             package=$(dpkg-deb -f "$deb" Package)
             dpkg-deb -x "$deb" "$sysroot"
-            # The package's entry in the sysroot's own dpkg database.
             { dpkg-deb -f "$deb"; echo "Status: install ok installed"; echo; } \
                 >> "$sysroot/var/lib/dpkg/status"
             dpkg-deb -c "$deb" | sed -e 's|.* \./|/|' -e 's| -> .*||' -e 's|/$||' |
@@ -59,8 +50,7 @@ if [ ! -e "$sysroot/.complete" ]; then
                 done
             fi
         done
-        # The packages' absolute links (such as /lib64/ld64.so.2) would lead
-        # out of the sysroot into this machine; make them relative.
+        # Absolute links (/lib64/ld64.so.2) would lead out into this machine.
         find "$sysroot" -type l -lname '/*' | while read -r link; do
             ln -sfn "$(realpath -m --relative-to="${link%/*}" "$sysroot$(readlink "$link")")" "$link"
         done

@@ -14,38 +14,28 @@
 #                                  here (status 1), or nothing
 #   wine32-root.sh remove          removes it
 #
-# The host's own wine32:i386 cannot always be installed (the archive's i386
-# indexes now and then lag amd64's). The root holds wine32 and wine64 of one
-# version, from Debian's main suite alone, whose indexes agree. It is made
-# by mmdebstrap in a namespace of its own, once per machine, under a lock
-# since cases run side by side, into a folder beside it that takes its
-# place only when complete; a folder there that it did not make is left
-# alone. COMMAND runs under bubblewrap, in a mount namespace that ends with
-# it. HACKING.md ("Windows targets under wine") says where it is kept, what
-# it holds and what COMMAND sees of this machine.
+# The host's wine32:i386 cannot always be installed (the i386 index can lag
+# amd64's); the root holds wine32 and wine64 of Debian's main suite alone.
+# mmdebstrap makes it once, under a lock, into a folder beside it that takes
+# its place when complete; COMMAND runs under bubblewrap. HACKING.md
+# ("Windows targets under wine") says more.
 set -eEuo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-# Without HOME, the home folder is the user's own. The path is made
-# absolute, for commands that run elsewhere.
 root=$(realpath -ms -- "${SETWALK_WINE32_ROOT:-${XDG_CACHE_HOME:-${HOME:-$(getent passwd "$(id -u)" | cut -d: -f6)}/.cache}/setwalk/wine32-root}")
-# The file that marks the root complete, holding its wine's version; and
-# the one that marks a root still being made (in ROOT.new) as setwalk's,
-# holding the temporary folder of the mmdebstrap that makes it.
+# The marks of a complete root (its wine's version) and of one being made
+# (mmdebstrap's temporary folder).
 made=$root/.setwalk-wine making=$root.new/.setwalk-making
 . /etc/os-release
 say() { echo "wine32-root.sh: $*" >&2; }
 
-# archive_wine: the version of wine in the archive's main suite, as this
-# machine's apt lists know it; nothing where they do not. apt-cache reads
-# the lists of this machine's own architecture alone: with those of the
-# cross targets' architectures too, it takes seconds at each call.
+# archive_wine: wine's version in the main suite, as apt's lists know it;
+# of this architecture alone: with the cross targets' too, it takes seconds.
 archive_wine() {
     apt-cache -o APT::Architectures="$(dpkg --print-architecture)" madison wine64 2> /dev/null |
         awk -F' *[|] *' -v suite=" $VERSION_CODENAME/main " '$3 ~ suite { print $2; exit }'
 }
 
-# foreign: where the root should be, or be made, is a folder that this
-# script did not make.
+# foreign: a folder this script did not make is where the root goes.
 foreign() {
     [ ! -e "$made" ] && { [ -e "$root" ] || { [ -e "$root.new" ] && [ ! -e "$making" ]; }; }
 }
@@ -68,13 +58,11 @@ state() {
     fi
 }
 
-# bubblewrap refuses to start with capabilities it was not given as a
-# setuid program, and a user's namespace (packaging/vary.sh's) hands its
-# capabilities down: it starts without them.
+# bubblewrap refuses capabilities it did not get as setuid, which a user's
+# namespace (vary.sh's) hands down.
 bwrap() { if [ "$(id -u)" -eq 0 ]; then command bwrap "$@"; else setpriv --inh-caps=-all --ambient-caps=-all bwrap "$@"; fi; }
 
-# cannot: why the root cannot be made (where it is not made yet) or
-# entered here, on one line; nothing where it can.
+# cannot: why the root cannot be made or entered here, or nothing.
 cannot() {
     local user
     command -v bwrap > /dev/null ||
@@ -95,19 +83,16 @@ cannot() {
     { "$here/../packaging/debian/sources.sh" "$VERSION_CODENAME" > /dev/null; } 2>&1 || true
 }
 
-# remove_scratch FOLDER: mmdebstrap's temporary folder FOLDER, where a
-# user's mmdebstrap leaves files of its subordinate ids when it is killed:
-# those go in its namespace, the user's own after.
+# remove_scratch FOLDER: mmdebstrap's temporary folder removed, a killed
+# one's files of subordinate ids in its namespace.
 remove_scratch() {
     [[ ${1##*/} == tmp.* ]] && [ -d "$1" ] || return 0
     [ "$(id -u)" = 0 ] || mmdebstrap --unshare-helper rm -rf "$1" 2> /dev/null || true
     rm -rf "$1"
 }
 
-# remove_tree FOLDER MARK: FOLDER and all in it, folders without write
-# permission too, where the file MARK in it says that it is setwalk's root;
-# for a root being made, with mmdebstrap's temporary folder. No mount is
-# ever made inside either.
+# remove_tree FOLDER MARK: FOLDER removed where MARK says it is setwalk's
+# (no mount is ever made inside).
 remove_tree() {
     [ -e "$1" ] || return 0
     [ -e "$1/$2" ] || { say "$1 is not setwalk's root (it has no $2), so it is left alone"; exit 1; }
@@ -129,22 +114,17 @@ make_root() {
     [ -z "$why" ] || { say "cannot make the root: $why"; exit 1; }
     sources=$("$here/../packaging/debian/sources.sh" "$VERSION_CODENAME")
     say "making setwalk's root for 32-bit wine in $root (about 1.7 GB, once)"
-    # The archive has bad hours (a mirror mid-sync): a failed make is tried
-    # once more after a pause.
+    # The archive has bad hours: a failed make is tried once more.
     for try in 1 2; do
         remove_tree "$new" .setwalk-making
         mkdir "$new"
-        # mmdebstrap's own temporary folder, which it removes unless it is
-        # killed, is named in the mark, so that the next make removes it.
+        # Named in the mark, for the next make to remove if this one is killed;
+        # open to all, as /tmp is, for mmdebstrap's namespace.
         scratch=$(mktemp -d)
-        # Open to all, as /tmp is: mmdebstrap's namespace writes in it.
         chmod 1777 "$scratch"
         echo "$scratch" > "$making"
-        # --mode=unshare: as root too, so that mmdebstrap's mounts stay in
-        # its own namespace and go with it, however it ends. The sources
-        # reach it on standard input: a sources file named after the root
-        # would be copied into its apt under that name, and apt reads no
-        # file whose name holds a space.
+        # --mode=unshare, as root too: its mounts go with its namespace. The
+        # sources come on standard input: apt reads no file named with a space.
         TMPDIR=$scratch mmdebstrap --mode=unshare --variant=apt --architectures=amd64,i386 \
             --include=wine32:i386,wine64 --skip=output/dev "$VERSION_CODENAME" - - \
             <<< "$sources" 2> "$root.log" | tar -x -C "$new" 2>> "$root.log" && break
@@ -159,7 +139,6 @@ make_root() {
     remove_scratch "$scratch"
     rm "$making"
     echo "$version" > "$new/.setwalk-wine"
-    # The complete root takes the place of the old one only now.
     remove_tree "$root.old" .setwalk-wine
     [ ! -e "$root" ] || mv "$root" "$root.old"
     mv "$new" "$root"
@@ -171,17 +150,14 @@ make_root() {
 run() {
     local entry system=() own=()
     [ -e "$made" ] || { say "setwalk's root for 32-bit wine is not made yet in $root ($0 make makes it)"; exit 126; }
-    # The system is the root's /usr, /etc and /var, and its links to them
-    # (/bin, /lib, ...).
+    # The root's /usr, /etc, /var and links to them; this machine's users,
+    # by which wine finds a home without HOME; this machine's other folders,
+    # for every command alike (one case's wine server serves the next).
     for entry in "$root"/*; do
         [ ! -L "$entry" ] || system+=(--symlink "$(readlink "$entry")" "/${entry##*/}")
     done
     system+=(--ro-bind "$root/usr" /usr --ro-bind "$root/etc" /etc --ro-bind "$root/var" /var)
-    # Its users are this machine's: wine finds its user's home folder by
-    # them where HOME is not set.
     system+=(--ro-bind /etc/passwd /etc/passwd --ro-bind /etc/group /etc/group)
-    # Every other folder is this machine's, for every command alike: the
-    # wine server that one case starts serves the programs of the next.
     for entry in /* /var/tmp; do
         case $entry in
         /usr | /etc | /var | /bin | /sbin | /lib* | /boot | /proc | /sys | /dev | /run) ;;

@@ -1,15 +1,13 @@
 # shellcheck shell=bash source=packaging/state.sh
 # SPDX-License-Identifier: MIT
 # SPDX-FileCopyrightText: 2026 The setwalk authors
-# What the release and its download formats share: the facts of the tree,
-# the table of targets, how a download's files are listed, laid out and
-# archived, and the checks that more than one format makes.
+# What the release and its formats share: the facts, the table of targets,
+# how a download's files are listed, laid out and archived, common checks.
 [ -n "${release_state:-}" ] || . "${BASH_SOURCE[0]%/*}/state.sh"
 
 die() { echo "release: $*" >&2; exit 1; }
 
-# read_facts: the facts of the tree in $root and its table of targets
-# (see state.sh); the project's name and version are read here alone.
+# read_facts: the facts of the tree and its table of targets (see state.sh).
 # shellcheck disable=SC2034 # the facts are for the other modules
 read_facts() {
     local rows row column names=(name debian rpm toolchain downloads wine msi upgrade program)
@@ -38,10 +36,8 @@ target() {
     echo "${columns[$1 $2]}"
 }
 
-# download_name FORMAT [NAME [VERSION]]: the name of the download of
-# FORMAT: target NAME's (of VERSION, if given), or one that spans the
-# targets; a repository is a folder, its name ending in a slash. The one
-# place a download is named.
+# download_name FORMAT [NAME [VERSION]]: the one place a download is named
+# (a repository is a folder: its name ends in a slash).
 download_name() {
     local v=${3:-$version}
     case $1 in
@@ -63,11 +59,8 @@ download_name() {
     esac
 }
 
-# job_formats JOB: the formats of the downloads that JOB makes: a target
-# of the table, its row's; source, the sources; release, what the release
-# makes of them all once the jobs are done (the container image, of the
-# tarballs), and in a signed release its public key, repositories and
-# signature.
+# job_formats JOB: the formats JOB makes: a target its row's; release what
+# spans the targets, made once the jobs are done.
 job_formats() {
     case $1 in
     source) echo source glibc-source ;;
@@ -76,11 +69,8 @@ job_formats() {
     esac
 }
 
-# downloads_of [JOB...]: the record of the downloads that each JOB makes
-# (see job_formats; by default the whole release, in the table's order):
-# a line each, its name, job, format and architecture (Debian's, RPM's or
-# Windows', - for one of every architecture), separated by tabs.
-# release.sh --downloads prints it.
+# downloads_of [JOB...]: the record of JOB's downloads (by default all):
+# name, job, format and architecture (- for all), separated by tabs.
 # shellcheck disable=SC2120 # the jobs name theirs
 downloads_of() {
     local jobs=("$@") name format arch
@@ -98,9 +88,8 @@ downloads_of() {
     done
 }
 
-# made: the record's lines (see downloads_of) of the downloads made so far
-# in $dist, each with two more fields: its bytes and sha256, or - and - for
-# a repository, whose files SHA256SUMS lists.
+# made: the record of the downloads in $dist, with bytes and sha256 (- for
+# a repository, whose files SHA256SUMS lists).
 made() {
     local download rest
     # shellcheck disable=SC2119 # the whole release's
@@ -114,8 +103,7 @@ made() {
     done
 }
 
-# for_each_download ACTION: ACTION_FORMAT NAME for each download of each
-# target, in the table's order.
+# for_each_download ACTION: ACTION_FORMAT NAME for each target's downloads.
 for_each_download() {
     local name format
     for name in "${targets[@]}"; do
@@ -127,15 +115,13 @@ for_each_download() {
     done
 }
 
-# news NEWS: the one reader of NEWS.md's form: its entries, newest first, as
-# lines of two tab-separated fields: "entry" and VERSION DAY for a heading,
-# "item" and an item's first line, "more" and each further line.
+# news NEWS: the one reader of NEWS.md's form: "entry\tVERSION DAY" for a
+# heading, "item\t" an item's first line, "more\t" each further line.
 news() {
     sed -n -e 's/^## \([^ ]*\) (\([0-9-]*\))$/entry\t\1 \2/p' -e 's/^- /item\t/p' -e 's/^  /more\t/p' "$1"
 }
 
-# step WHAT: the release's next step, WHAT, said; the one before it ends,
-# and its time goes into $work/times.
+# step WHAT: the next step starts; the last one's time goes to $work/times.
 step() {
     step_ends
     step_now=$* step_started=$SECONDS
@@ -146,38 +132,30 @@ step_ends() {
     step_now=''
 }
 
-# times_taken: how long each of the release's steps took, and each of
-# its jobs' steps, target by target.
+# times_taken: how long each step of the release and of each job took.
 times_taken() {
-    local name
+    local name times
     step_ends
-    steps_took "$work/times" "the release"
-    for name in "${targets[@]}" source; do
-        [ ! -e "$work/jobs/$name/times" ] || steps_took "$work/jobs/$name/times" "the job of $name"
+    for name in '' "${targets[@]}" source; do
+        times=$work${name:+/jobs/$name}/times
+        [ ! -e "$times" ] || printf '\n%8s  the %s\n' seconds "${name:+job of }${name:-release}"
+        [ ! -e "$times" ] || awk -F '\t' '{ printf "%8d  %s\n", $1, $2; all += $1 } END { printf "%8d  in all\n", all }' "$times"
     done
 }
-# steps_took TIMES WHOSE: the steps of TIMES, WHOSE, with their seconds.
-steps_took() {
-    printf '\n%8s  %s\n' seconds "$2"
-    awk -F '\t' '{ printf "%8d  %s\n", $1, $2; all += $1 } END { printf "%8d  in all\n", all }' "$1"
-}
 
-# unable CHECK WHAT WHY: WHAT cannot be checked on this machine, for WHY.
-# That stops the release, unless its caller has allowed CHECK to be skipped
-# (--skip CHECK, kept in $skippable); then WHAT is listed at the end among
-# the checks skipped.
+# unable CHECK WHAT WHY: WHAT cannot be checked here, for WHY: the release
+# stops, unless --skip CHECK allows it; then WHAT is listed as skipped.
 unable() {
     [[ " ${skippable[*]} " == *" $1 "* ]] ||
         die "cannot check $2: $3 (to release without that check: --skip $1)"
     skipped+=("$2 ($1): $3")
 }
 
-# wine_check NAME: the check that runs Windows target NAME's programs, wine32 or wine64.
+# wine_check NAME: the check that runs Windows target NAME's programs.
 wine_check() { echo "wine$(target "$1" wine | cut -c4-)"; }
 
-# wine_runs NAME WHAT: Windows target NAME's programs can run under wine
-# here; when wine cannot start, WHAT is a check this machine cannot make
-# (see unable), and the status is 1.
+# wine_runs NAME WHAT: Windows target NAME's programs run under wine here;
+# else WHAT cannot be checked (see unable, wine32 or wine64), status 1.
 wine_runs() {
     local why
     why=$(on_target "$1" --version 2>&1 > /dev/null) && return
@@ -185,9 +163,8 @@ wine_runs() {
     return 1
 }
 
-# on_target NAME COMMAND...: COMMAND, run as target NAME's programs run on
-# this machine: under its emulator, if it has one (NAME.runner, one word a
-# line, beside its staged tree).
+# on_target NAME COMMAND...: COMMAND, under target NAME's emulator if it has
+# one (NAME.runner beside its stage, a word a line).
 on_target() {
     local runner
     mapfile -t runner < "$work/stage/$1.runner"
@@ -196,8 +173,7 @@ on_target() {
 }
 
 # package_files STAGE: for each row of packaging/contents, the file in
-# STAGE, its place in the tree and its name in one folder, separated by
-# tabs (a path may hold a space).
+# STAGE, its place in the tree and its name in one folder, tab-separated.
 package_files() {
     local path flat condition file
     while read -r path flat condition; do
@@ -211,14 +187,10 @@ package_files() {
     done < <(grep -v '^#' "$packaging/contents")
 }
 
-# files_of STAGE PLACE: a format's list of its files, a line for each, of
-# three fields separated by tabs: the staged file it comes from, its path in
-# the download, and how it gets there: copy (as it is), gzip (compressed),
-# crlf (with CR LF line ends), or a word of the format's own for a file
-# written in the format's own form (a Debian copyright file, say). The
-# function PLACE gives the last two, separated by a tab, for a row of
-# packaging/contents (its place in the tree, its name in one folder), or
-# nothing for a file the format leaves out.
+# files_of STAGE PLACE: a format's files, a line each: the staged file, its
+# path in the download and how it is put there (copy, gzip, crlf, or a word
+# of the format's own), tab-separated. PLACE PATH NAME gives the last two
+# for a row of packaging/contents, or nothing for a file left out.
 files_of() {
     local from path flat place
     while IFS=$'\t' read -r from path flat; do
@@ -230,9 +202,8 @@ files_of() {
 # tree_place PATH: a file where `cmake --install` puts it.
 tree_place() { printf '%s\tcopy' "$1"; }
 
-# folder_place PATH NAME: a file side by side with the others in one
-# folder, under its name there, as Windows users expect them; .txt files
-# get CR LF line ends, for Notepad.
+# folder_place PATH NAME: every file in one folder, as Windows users expect;
+# .txt files with CR LF line ends, for Notepad.
 folder_place() {
     case $2 in
     -) ;;
@@ -258,18 +229,15 @@ lay_out() {
     while IFS=$'\t' read -r from path how; do put "$from" "$1/$path" "$how"; done
 }
 
-# lay_out_folder STAGE FOLDER: the download's files from STAGE in FOLDER,
-# in the folder form (see folder_place), settled.
+# lay_out_folder STAGE FOLDER: STAGE's files in FOLDER (see folder_place).
 lay_out_folder() {
     lay_out "$2" < <(files_of "$1" folder_place)
     settle "$2"
 }
 
 # holds_exactly DOWNLOAD TREE: TREE, unpacked from DOWNLOAD, holds exactly
-# the files of the list on standard input, no more and no fewer; each that
-# is put as it is, compressed or with CR LF line ends is byte for byte the
-# staged file so put. A file missing, one too many, or one that is not the
-# staged one stops the release, naming it.
+# the files listed on standard input, each byte for byte the staged one as
+# put; else the release stops, naming the file.
 holds_exactly() {
     local download=$1 tree=$2 from path how wanted=$work/check/wanted has=$work/check/has missing extra
     : > "$wanted"
@@ -302,11 +270,7 @@ settle() {
     find "$1" -exec touch -h -d "@$SOURCE_DATE_EPOCH" {} +
 }
 
-# tar_folder FOLDER: the folder FOLDER of $work/pack, as tar_of archives it.
-tar_folder() { tar_of "$work/pack" "$1"; }
-
-# tar_of IN ENTRY...: the entries ENTRY... of the folder IN, settled, as a
-# tar stream whose entries are sorted and owned by 0/0.
+# tar_of IN ENTRY...: ENTRY... of folder IN, settled, as a tar stream.
 tar_of() {
     local in=$1 entry
     shift
@@ -315,14 +279,13 @@ tar_of() {
         --group=0 --numeric-owner --format=gnu -cf - "$@"
 }
 
-# ships DOWNLOAD PATH FILE RECORDS: the program FILE ships in DOWNLOAD at
-# PATH, and RECORDS says what its link took; the SBOM lists each of them.
+# ships DOWNLOAD PATH FILE RECORDS: for the SBOM, the program FILE ships in
+# DOWNLOAD at PATH, and RECORDS says what its link took.
 ships() { printf '%s\t%s\t%s\t%s\n' "$@" >> "$work/shipped"; }
 
-# unpack ARCHIVE: ARCHIVE unpacked into a new empty folder, whose path it
-# prints; a zip or tarball must hold one top folder named as the archive,
-# and then its path is printed; an MSI must install a folder setwalk, and
-# then that folder's path is printed.
+# unpack ARCHIVE: ARCHIVE unpacked into a new folder, whose path it prints:
+# a zip's or tarball's one top folder, named as the archive; for an MSI, the
+# folder setwalk it installs.
 unpack() {
     local name=${1##*/} to
     to=$(mktemp -d "$work/check/unpack.XXXX")
@@ -351,8 +314,7 @@ expect_report() {
     cmp -s "$wanted" "$work/check/out" || die "$* wrote a wrong report"
 }
 
-# expect_binary FILE KIND: `file` calls FILE KIND and stripped, and no build
-# path is inside it.
+# expect_binary FILE KIND: `file` calls FILE KIND and stripped; no build path in it.
 expect_binary() {
     local kind
     kind=$(file -b "$1")
@@ -363,9 +325,8 @@ expect_binary() {
     ! grep -qaF -e "$root" -e "$work" "$1" || die "$1 holds a build path"
 }
 
-# processor ARCH COLUMN: what cmake/processors says of the programs of
-# the Debian architecture ARCH: their container platform (platform), or
-# what readelf says of them (readelf).
+# processor ARCH platform|readelf: cmake/processors' column for the Debian
+# architecture ARCH.
 processor() {
     local said
     said=$(awk -v a="$1" -v c="$2" '$1 == a && c == "platform" { print $2 }
@@ -374,8 +335,7 @@ processor() {
     echo "$said"
 }
 
-# expect_processor FILE ARCH: readelf says of the program FILE what
-# cmake/processors says of the programs of the Debian architecture ARCH.
+# expect_processor FILE ARCH: readelf says of FILE what processor ARCH does.
 expect_processor() {
     local wanted has
     wanted=$(processor "$2" readelf)
@@ -392,22 +352,18 @@ expect_processor() {
     [ "$has" = "$wanted" ] || die "${1#"$work"/} is not a program for $2: it says \"$has\", not \"$wanted\""
 }
 
-# field DOWNLOAD NAME HAS WANTED: DOWNLOAD's field NAME, which says HAS,
-# says WANTED.
+# field DOWNLOAD NAME HAS WANTED: DOWNLOAD's field NAME, HAS, is WANTED.
 field() { [ "$3" = "$4" ] || die "$1: its $2 is \"$3\", not \"$4\""; }
 
-# credits: packaging/credits, a row a line, its three columns (the source
-# package, its licence, the licence texts that go beside the notices)
-# separated by tabs. The one reader of that table's form.
+# credits: the one reader of packaging/credits: source package, licence,
+# licence texts beside the notices, tab-separated.
 credits() { awk '!/^#/ && NF { split($0, c, "  +"); print c[1] "\t" c[2] "\t" c[3] }' "$packaging/credits"; }
 
-# credit SOURCE COLUMN: the licence (2) or licence texts (3) that credits
-# gives the source package SOURCE; nothing for one it does not credit.
+# credit SOURCE 2|3: the licence or licence texts credited to SOURCE.
 credit() { credits | awk -F '\t' -v s="$1" -v c="$2" '$1 == s { print $c }'; }
 
-# licences RECORDS: the licence of a program whose link records are
-# RECORDS, as one SPDX expression: setwalk's own and that of each source
-# package whose code the link took.
+# licences RECORDS: as one SPDX expression, setwalk's licence and that of
+# each source package whose code the link (RECORDS) took.
 licences() {
     {
         echo "$licence"
@@ -425,15 +381,12 @@ says() {
 # same_file WANTED FILE: FILE is byte for byte WANTED.
 same_file() { cmp -s "$1" "$2" || die "${2#"$work"/} is not ${1##*/}"; }
 
-# later_version VERSION: the next patch version after VERSION, which the
-# packages' upgrade trials make a package of.
+# later_version VERSION: the next patch version, for the upgrade trials.
 later_version() { awk -F. '{ print $1 "." $2 "." $3 + 1 }' <<< "$1"; }
 
-# native_trial FORMAT NAME WAYS END: target NAME's package of FORMAT is
-# tried here, each way of WAYS, then removed as END says, where it is of
-# this machine's architecture and the release can have a root of its own:
-# as root, or in a user namespace (see unable); its scratch folder,
-# $work/try-FORMAT, is made. Else the status is 1.
+# native_trial FORMAT NAME WAYS END: the trial of target NAME's FORMAT
+# package starts, in $work/try-FORMAT, where it is of this machine's
+# architecture and a root of its own can be had (see unable); else status 1.
 native_trial() {
     local what
     [ "$(target "$2" debian)" = "$(dpkg --print-architecture)" ] || return 1
@@ -444,9 +397,8 @@ native_trial() {
     mkdir -p "$work/try-$1"
 }
 
-# other_key FOLDER: a signing key of no one's, made once, in the GnuPG home
-# FOLDER/gnupg, and its public half in FOLDER/key.asc, for a trial to see a
-# signature by another key refused.
+# other_key FOLDER: a key of no one's, made once, in FOLDER/gnupg and
+# FOLDER/key.asc, for a trial to see its signatures refused.
 other_key() {
     [ ! -e "$1/key.asc" ] || return 0
     mkdir -p "$1" && mkdir -m 700 "$1/gnupg"
@@ -456,8 +408,7 @@ other_key() {
     GNUPGHOME=$1/gnupg gpgconf --kill gpg-agent
 }
 
-# as_root COMMAND...: COMMAND as root, where the release runs as root, or
-# as root of a user namespace of its own, where it does not.
+# as_root COMMAND...: COMMAND as root, or as root of a user namespace.
 as_root() {
     if [ "$(id -u)" -eq 0 ]; then "$@"; else unshare -r "$@"; fi
 }

@@ -1,16 +1,12 @@
 #!/bin/bash
 # SPDX-License-Identifier: MIT
 # SPDX-FileCopyrightText: 2026 The setwalk authors
-# Compares a release with a rebuild of it made without the keys, as anyone
-# can make one, and says of each file how it compares:
+# Compares a release with a rebuild made without the keys, file by file:
 #
 #   packaging/compare.sh RELEASE REBUILD
 #
-# RELEASING.md ("What the bytes depend on", the keys) says how each kind of
-# download is compared: what carries no signature byte for byte, the rest
-# once the release's signatures are removed. The rebuild may lack only what
-# signing alone makes. Exits 1 naming each file that differs, where
-# diffoscope shows how if installed.
+# RELEASING.md ("What the bytes depend on") says how each download is
+# compared. Exits 1 naming each file that differs (diffoscope shows how).
 set -eEuo pipefail
 trap 'echo "compare.sh: line $LINENO: $BASH_COMMAND failed (status $?)" >&2' ERR
 [ $# -eq 2 ] || { echo "usage: packaging/compare.sh RELEASE REBUILD" >&2; exit 2; }
@@ -25,19 +21,17 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 differ=()
 
-# differs FILE WHY: FILE is not what it should be.
 differs() {
     echo "DIFFERS: $1: $2"
     differ+=("$1")
 }
 
-# show A B: how the files A and B differ, as diffoscope sees it.
 show() {
     command -v diffoscope > /dev/null || return 0
     diffoscope --no-progress --text - "$1" "$2" | head -n 60 || true
 }
 
-# signed FILE: FILE, a download of the release, carries a signature.
+# signed FILE: the release's FILE carries a signature.
 signed() {
     case $1 in
     # An RPM signature in any of its tags (EdDSA's is DSAHEADER's).
@@ -50,18 +44,9 @@ signed() {
     esac
 }
 
-# unsigned_exe FILE COPY: the Windows program FILE with its signature
-# removed, written to COPY.
-unsigned_exe() {
-    rm -f "$2"
-    osslsigncode remove-signature -in "$1" -out "$2" > /dev/null 2>&1 ||
-        { echo "compare.sh: osslsigncode cannot remove the signature of $1" >&2; return 1; }
-}
-
-# pe_core EXE: the Windows program EXE as its Authenticode digest takes it:
-# without its checksum and certificate table entry, which signing sets and
-# osslsigncode remove-signature does not quite restore, and without the
-# zero bytes that signing pads it with to a multiple of 8.
+# pe_core EXE: EXE without its checksum, certificate table entry and the
+# padding to a multiple of 8, which signing sets and remove-signature does
+# not quite restore.
 pe_core() {
     python3 -c 'import struct, sys
 data = bytearray(open(sys.argv[1], "rb").read())
@@ -72,8 +57,8 @@ data[entry:entry + 8] = bytes(8)
 sys.stdout.buffer.write(bytes(data).rstrip(b"\0"))' "$1" 2> /dev/null
 }
 
-# same_tree FILE A B: the folders A and B, unpacked from FILE, hold the same
-# files, byte for byte, a setwalk.exe of A once its signature is removed.
+# same_tree FILE A B: A and B, unpacked from FILE, hold the same files, A's
+# setwalk.exe once its signature is removed.
 same_tree() {
     local path
     if ! diff <(cd "$2" && find . | sort) <(cd "$3" && find . | sort) > "$work/list"; then
@@ -82,7 +67,9 @@ same_tree() {
     fi
     while IFS= read -r -d '' path; do
         if [ "${path##*/}" = setwalk.exe ]; then
-            unsigned_exe "$2/$path" "$work/unsigned.exe"
+            rm -f "$work/unsigned.exe"
+            osslsigncode remove-signature -in "$2/$path" -out "$work/unsigned.exe" > /dev/null 2>&1 ||
+                { echo "compare.sh: osslsigncode cannot remove the signature of $2/$path" >&2; return 1; }
             cmp -s "$work/unsigned.exe" "$3/$path" || cmp -s <(pe_core "$work/unsigned.exe") <(pe_core "$3/$path") ||
                 { differs "$1" "$path, its signature removed, is not the rebuild's"; show "$work/unsigned.exe" "$3/$path"; }
         else
@@ -91,9 +78,8 @@ same_tree() {
     done < <(cd "$2" && find . -type f -print0)
 }
 
-# msi_tables MSI FOLDER: each table of MSI as text in FOLDER, and its
-# summary information but for the signature it holds, with the File
-# table's size of setwalk.exe replaced by the word "size".
+# msi_tables MSI FOLDER: MSI's tables and summary information as text in
+# FOLDER, setwalk.exe's size and hash, which signing changes, as words.
 msi_tables() {
     local table
     mkdir -p "$2"
@@ -103,18 +89,15 @@ msi_tables() {
     done
     awk -F '\t' -v OFS='\t' 'NR > 3 && $3 ~ /(^|\|)setwalk\.exe$/ { $4 = "size" } { print }' "$2/File" > "$2/File.new"
     mv "$2/File.new" "$2/File"
-    # And its hash, where the installer keeps one.
     [ ! -f "$2/MsiFileHash" ] || sed -i 's/^\(setwalk\.exe\t[0-9]*\)\t.*/\1\thash/' "$2/MsiFileHash"
 }
 
-# compare_msi FILE: the installer's tables and files are the rebuild's.
 compare_msi() {
     local tree
     msi_tables "$release/$1" "$work/tables/release"
     msi_tables "$rebuild/$1" "$work/tables/rebuild"
     diff -r "$work/tables/release" "$work/tables/rebuild" > "$work/tables.diff" ||
         { differs "$1" "its tables differ:"; head -n 20 "$work/tables.diff" || true; }
-    # The size the File table gives is the size of the file inside.
     for tree in release rebuild; do
         mkdir -p "$work/msi/$tree"
         msiextract -C "$work/msi/$tree" "${!tree}/$1" > /dev/null
@@ -123,8 +106,7 @@ compare_msi() {
     rm -rf "$work/tables" "$work/msi"
 }
 
-# compare_zip FILE: the zip's entries are the rebuild's, in the same order
-# and with the same times and modes, and so are their bytes.
+# compare_zip FILE: the entries, their order, modes, times and bytes.
 compare_zip() {
     local tree
     for tree in release rebuild; do
@@ -139,7 +121,7 @@ compare_zip() {
     rm -rf "$work/zip"
 }
 
-# rpm_parts RPM: RPM's header and payload, which the signature covers.
+# rpm_parts RPM: the header and payload, which the signature covers.
 rpm_parts() {
     python3 -c 'import struct, sys
 data = open(sys.argv[1], "rb").read()
@@ -148,11 +130,9 @@ end = 96 + 16 + 16 * count + size
 sys.stdout.buffer.write(data[end + -end % 8:])' "$1" 2> /dev/null
 }
 
-# compare_rpm FILE: the RPM, its signature removed with rpmsign --delsign,
-# is the rebuild's; where that is not byte for byte the rebuild's (rpmsign
-# leaves out the space that rpmbuild reserves for a signature), its lead,
-# header and payload are, byte for byte, and only the signature header
-# differs.
+# compare_rpm FILE: the RPM after rpmsign --delsign is the rebuild's, or
+# (rpmsign drops the space rpmbuild reserves for a signature) its lead,
+# header and payload are.
 compare_rpm() {
     cp "$release/$1" "$work/unsigned.rpm"
     if ! HOME=$work rpmsign --delsign "$work/unsigned.rpm" > "$work/delsign" 2>&1; then
@@ -173,18 +153,15 @@ compare_rpm() {
     fi
 }
 
-# unsigned_lines FILE: FILE's lines but those that name a file whose bytes
-# signing changes (see $variant), as SHA256SUMS and the buildinfo's
-# checksums name them.
+# unsigned_lines FILE: FILE's lines but those naming a file that signing
+# changes (see $variant).
 unsigned_lines() {
     grep -v -E " ($({ printf '%s\n' "${variant[@]}"; comm -23 "$work/release.files" "$work/rebuild.files"; } |
         sed 's/[.+]/\\&/g' | paste -sd'|'))\$" "$1" || true
 }
 
-# compare_sums FILE: SHA256SUMS or the buildinfo: the same line for each
-# file whose bytes signing does not change; the buildinfo may name packages
-# that the rebuild's does not (the signing tools), but not the other way
-# round.
+# compare_sums FILE: SHA256SUMS or the buildinfo: the same lines but for
+# signed files; the release's buildinfo may name more packages (for signing).
 compare_sums() {
     local extra
     diff <(unsigned_lines "$release/$1" | sed 's/,$//') <(unsigned_lines "$rebuild/$1" | sed 's/,$//') > "$work/sums.diff" || true
@@ -198,8 +175,7 @@ compare_sums() {
     fi
 }
 
-# compare_sbom FILE: the SBOM is the rebuild's but for the sha256 of each
-# Windows program.
+# compare_sbom FILE: the same but for the Windows programs' sha256.
 compare_sbom() {
     local tree
     for tree in release rebuild; do
@@ -209,7 +185,6 @@ for b in bom["components"]:
     download = [p["value"] for p in b["properties"] if p["name"] == "setwalk:download"][0]
     if download.endswith((".zip", ".msi")):
         b["hashes"] = "the signed program'"'"'s"
-# The serial number is made of the whole document.
 bom["serialNumber"] = "made of the document"
 json.dump(bom, sys.stdout, indent=1, sort_keys=True)' "${!tree}/$1" > "$work/$tree.json"
     done
@@ -221,13 +196,10 @@ json.dump(bom, sys.stdout, indent=1, sort_keys=True)' "${!tree}/$1" > "$work/$tr
     fi
 }
 
-# The release's files, and the rebuild's: the rebuild may lack only what
-# signing makes, and may have nothing the release has not.
+# The rebuild may lack only what signing makes, and have nothing more.
 (cd "$release" && find . -type f -printf '%P\n' | sort) > "$work/release.files"
 (cd "$rebuild" && find . -type f -printf '%P\n' | sort) > "$work/rebuild.files"
 while read -r file; do differs "$file" "only in the rebuild"; done < <(comm -13 "$work/release.files" "$work/rebuild.files")
-# What signing alone makes: the downloads of a signed release's record
-# that an unsigned one's lacks (a repository's name ends in a slash).
 signing_makes=$(comm -23 <("${0%/*}/release.sh" --sign KEY --downloads | cut -f1 | sort) \
     <("${0%/*}/release.sh" --downloads | cut -f1 | sort))
 while read -r file; do
@@ -236,8 +208,8 @@ done < <(comm -23 "$work/release.files" "$work/rebuild.files")
 [ -z "$(comm -23 "$work/release.files" "$work/rebuild.files")" ] ||
     echo "only in the release, made by signing: $(comm -23 "$work/release.files" "$work/rebuild.files" |
         sed 's|^\(apt\|rpm\)/.*|\1/|' | uniq | paste -sd' ')"
-# The files whose bytes signing changes: the signed downloads, and the
-# SBOM and buildinfo, which hold the sha256 of signed files.
+# What signing changes: the signed downloads, and the SBOM and buildinfo,
+# which hold their sha256.
 variant=()
 while read -r file; do
     ! signed "$file" || variant+=("$file")

@@ -1,14 +1,9 @@
 #!/bin/bash
 # SPDX-License-Identifier: MIT
 # SPDX-FileCopyrightText: 2026 The setwalk authors
-# Fetches what a release reads from outside, into the caches that
-# release.sh names (it runs this as `release.sh --fetch`), so that the
-# release itself reaches no server: each Linux cross target's sysroot,
-# the packages of a pristine Debian for the package trials, the SBOM
-# validator's npm packages at the versions package-lock.json pins, and the
-# root for 32-bit wine where a Windows x86 target needs it. Run it as the
-# user who will release, after `release.sh --needs` is installed; run it
-# again after the archive changes (a new glibc, say).
+# `release.sh --fetch`: what the release reads from outside, into the caches
+# release.sh names: the sysroots, a pristine Debian's packages, the SBOM
+# validator, the root for 32-bit wine.
 set -eEuo pipefail
 trap 'echo "fetch.sh: line $LINENO: $BASH_COMMAND failed (status $?)" >&2' ERR
 root=$(cd "$(dirname "$0")/.." && pwd)

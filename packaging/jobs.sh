@@ -1,24 +1,19 @@
 # shellcheck shell=bash source=packaging/state.sh
 # SPDX-License-Identifier: MIT
 # SPDX-FileCopyrightText: 2026 The setwalk authors
-# The release's jobs: each target's is release.sh --target NAME, and the
-# sources' is release.sh --target source, each in a folder of its own,
-# $work/jobs/NAME, which the release keeps; xargs runs $jobs of them side
-# by side. A job that fails stops the others.
+# The release's jobs: release.sh --target NAME for each target and for
+# source, each in $work/jobs/NAME, $jobs side by side under xargs.
 [ -n "${release_state:-}" ] || . "${BASH_SOURCE[0]%/*}/state.sh"
 
-# run_jobs OPTION...: each job, release.sh OPTION... --target
-# NAME, in a session of its own (its id in $work/jobs/NAME.session), said
-# in $work/jobs/NAME.log; then what each made is the release's (take_jobs).
-# A job that fails (it leaves $work/jobs/NAME.failed) stops the others and
-# the release, naming its target and showing the end of its log.
+# run_jobs OPTION...: each job, release.sh OPTION... --target NAME, in a
+# session of its own (NAME.session), logged in NAME.log; one that fails
+# (NAME.failed) stops the others and the release, showing its log's end.
 run_jobs() {
     local pid failed name first=() then=()
     step "build, test, pack, check and try each target's downloads, and the sources: $((${#targets[@]} + 1)) jobs, $jobs side by side"
     mkdir "$work/jobs"
-    # The longest first, so that none is left to run alone at the end: the
-    # Windows ones, whose suites start wine, and the sources', which build
-    # and test them again.
+    # The longest first (Windows, whose suites start wine, and the sources),
+    # so that none is left to run alone at the end.
     for name in "${targets[@]}"; do
         if [ "$(target "$name" wine)" = - ]; then then+=("$name"); else first+=("$name"); fi
     done
@@ -35,12 +30,8 @@ run_jobs() {
         echo "release: the job of $name passed"' \
         job "$work/jobs" '{}' "$packaging/release.sh" "$@" &
     pid=$!
-    while kill -0 "$pid" 2> /dev/null; do
-        failed=$(find "$work/jobs" -maxdepth 1 -name '*.failed' -printf '%f\n' -quit)
-        [ -z "$failed" ] || break
-        sleep 1
-    done
-    if [ -z "$failed" ] && wait "$pid"; then
+    while kill -0 "$pid" 2> /dev/null && ! compgen -G "$work/jobs/*.failed" > /dev/null; do sleep 1; done
+    if ! compgen -G "$work/jobs/*.failed" > /dev/null && wait "$pid"; then
         take_jobs
         return
     fi
@@ -54,41 +45,30 @@ run_jobs() {
     die "the job of $failed failed"
 }
 
-# job_ends STATUS: a job's EXIT trap: the checks it skipped, by leave, go
-# into its folder's skipped; a job that failed, rather than was stopped,
-# leaves NAME.failed beside its folder.
+# job_ends STATUS: a job's EXIT trap: its skipped checks into its folder's
+# skipped; NAME.failed beside it where it failed rather than was stopped.
 job_ends() {
     step_ends
     [ ${#skipped[@]} -eq 0 ] || printf '%s\n' "${skipped[@]}" > "$work/skipped"
     [ "$1" -eq 0 ] || [ "$1" -gt 128 ] || touch "$work.failed"
 }
 
-# stop_jobs: where the jobs were not all taken, every one still running is
-# stopped, with all that its session runs (given 30 s to end, then
-# killed), and so are the wine servers that the Windows jobs started.
+# stop_jobs: the jobs not taken stopped, all their sessions run (given 30 s,
+# then killed), and the Windows jobs' wine servers.
 stop_jobs() {
-    local file sessions=() session name alive
-    for file in "$work"/jobs/*.session; do
-        [ ! -e "$file" ] || sessions+=("$(cat "$file")")
-    done
-    [ ${#sessions[@]} -gt 0 ] || return 0
-    for session in "${sessions[@]}"; do pkill -TERM -s "$session" || true; done
-    for _ in $(seq 30); do
-        alive=''
-        for session in "${sessions[@]}"; do ! pgrep -s "$session" > /dev/null || alive=yes; done
-        [ -n "$alive" ] || break
-        sleep 1
-    done
-    for session in "${sessions[@]}"; do pkill -KILL -s "$session" || true; done
+    local sessions name
+    sessions=$(cat "$work"/jobs/*.session 2> /dev/null | paste -sd,) || return 0
+    pkill -TERM -s "$sessions" || true
+    for _ in $(seq 30); do pgrep -s "$sessions" > /dev/null || break; sleep 1; done
+    pkill -KILL -s "$sessions" || true
     for name in "${targets[@]}"; do
         [ "$(target "$name" wine)" = - ] || "$root/cmake/wine-run.sh" "$(target "$name" wine)" --stop
     done
     rm -f "$work"/jobs/*.session
 }
 
-# take_jobs: each job's downloads, in $dist; its builds and stages, in
-# $work/build and $work/stage; the programs it ships and its checks
-# skipped, after the others' in the table's order.
+# take_jobs: each job's downloads, builds, stages, programs shipped and
+# checks skipped are the release's, in the table's order.
 take_jobs() {
     local name job entry download
     for name in "${targets[@]}" source; do

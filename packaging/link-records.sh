@@ -5,16 +5,13 @@
 #
 #   packaging/link-records.sh MAP [SYSROOT]
 #
-# MAP is the linker's map of the program (the build writes setwalk.map);
-# SYSROOT, for a cross build, is the sysroot that cmake/sysroot.sh made,
-# whose own dpkg database names the packages of the files inside it. Prints
-# one tab-separated line for each library or start file the link used:
+# MAP is the linker's map (setwalk.map); a cross build's SYSROOT has its own
+# dpkg database. Prints, for each library or start file the link used:
 #
 #   PACKAGE:ARCH  VERSION  SOURCE  SOURCE-VERSION  FILE  OBJECTS  COPYRIGHT
 #
-# OBJECTS counts the archive members the link took (1 for a lone object
-# file), COPYRIGHT is the path of the package's copyright file. Fails when a
-# file belongs to no package: such code could not be credited.
+# OBJECTS counts the members taken. A file of no package could not be
+# credited: that fails.
 set -eEuo pipefail
 trap 'echo "link-records.sh: line $LINENO: $BASH_COMMAND failed (status $?)" >&2' ERR
 if [ $# -lt 1 ] || [ $# -gt 2 ]; then echo "usage: link-records.sh MAP [SYSROOT]" >&2; exit 2; fi
@@ -22,17 +19,14 @@ map=$1 sysroot=${2:-}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-# Every input file with the number of its objects taken: archive members
-# from the map's first section, lone objects from its LOAD lines.
+# Archive members from the map's first section, lone objects from LOAD lines.
 inputs() {
     sed -n '/^Archive member included/,/^Discarded input sections/ s/^\(\/[^(]*\.a\)(.*/\1/p' "$map"
     sed -n 's/^LOAD \(\/.*\.o\)$/\1/p' "$map"
 }
 
-# owners DPKG-QUERY-OPTION...: for each path on standard input (inside the
-# database's root), the path and its package, tab-separated; one query for
-# them all, as each query reads the whole database. A path that no package
-# owns (dpkg-query's status 1) is left out, for the loop below to name.
+# owners DPKG-QUERY-OPTION...: each path on standard input and its package,
+# in one query (each reads the whole database); one of none is left out.
 owners() {
     local paths
     mapfile -t paths
@@ -41,7 +35,6 @@ owners() {
         sed -n 's/^\(.*\): \(\/.*\)$/\2\t\1/p'
 }
 
-# Each input file once, as the real path, with its number of objects.
 inputs | sort | uniq -c | while read -r objects file; do
     printf '%s\t%s\n' "$(realpath "$file")" "$objects"
 done | awk -F '\t' '{ n[$1] += $2 } END { for (f in n) print f "\t" n[f] }' | sort > "$work/inputs"

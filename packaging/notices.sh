@@ -5,11 +5,9 @@
 #
 #   packaging/notices.sh RECORDS PROGRAM VERSION DIR
 #
-# RECORDS is what link-records.sh printed for the program, PROGRAM the
-# name the notices give it, VERSION setwalk's. Writes DIR/THIRD-PARTY-NOTICES
-# and copies beside it the licence texts that packaging/credits names (LGPL-2.1
-# where glibc is linked in). Fails on a source package the credits table
-# does not know.
+# Writes DIR/THIRD-PARTY-NOTICES from link-records.sh's RECORDS, and the
+# licence texts packaging/credits names beside it; fails on a source package
+# that it does not credit.
 set -eEuo pipefail
 trap 'echo "notices.sh: line $LINENO: $BASH_COMMAND failed (status $?)" >&2' ERR
 [ $# -eq 4 ] || { echo "usage: notices.sh RECORDS PROGRAM VERSION DIR" >&2; exit 2; }

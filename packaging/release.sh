@@ -9,34 +9,18 @@
 #   packaging/release.sh [--sign KEY] --downloads
 #   packaging/release.sh --needs | --fetch
 #
-# RELEASING.md says what it makes and checks, what each --skip allows, and
-# what the bytes depend on. Each target is a job of its own, and so are the
-# sources, JOBS of them side by side (the number of processors by
-# default); --target NAME runs the job NAME (a target, or source) alone and
-# writes its downloads into OUT. --downloads prints the record of the
-# downloads that a release (signed by KEY, if given) makes, before anything
-# is built: a line each, its name, job, format and architecture, separated
-# by tabs; the release ends by printing it again, with each download's
-# bytes and sha256. --needs names the Debian packages it lacks here;
-# --fetch fetches, as the user who will release, what the release reads
-# from outside (the release itself reaches no server).
+# RELEASING.md says what it makes and checks, what each option does and
+# what the bytes depend on.
 set -eEuo pipefail
-# Whatever stops the release says where: the command, its file and line.
 trap 'echo "release: ${BASH_SOURCE[0]##*/packaging/} line $LINENO: $BASH_COMMAND failed (status $?)" >&2' ERR
 # shellcheck source=packaging/state.sh
 . "$(dirname "$0")/state.sh"
-# The release runs in an environment it sets: the variables of
-# $release_env, the same on every machine; where the caller's are kept (the
-# time the bytes are dated by, the GnuPG home that holds the signing key,
-# the certificate's password, the folder for scratch work, and the caches
-# that --fetch fills); and none else of the caller's, whose compiler flags,
-# DEB_BUILD_OPTIONS or git configuration would reach the bytes. Its HOME is
-# an empty folder of its own.
+# The release runs with $release_env and the caller's variables kept below,
+# no others (compiler flags, DEB_BUILD_OPTIONS or git's would reach the
+# bytes), and an empty HOME of its own.
 if [ -z "${SETWALK_RELEASE_ENV:-}" ]; then
     GNUPGHOME=${GNUPGHOME:-${HOME:-/nonexistent}/.gnupg}
-    # The caches, in the caller's cache folder unless the caller names them:
-    # the cross targets' sysroots, the packages of a pristine Debian for the
-    # trials, the SBOM validator's npm packages, and the root for 32-bit wine.
+    # What --fetch fills, in the caller's cache folder unless named.
     cache=${XDG_CACHE_HOME:-${HOME:-$(getent passwd "$(id -u)" | cut -d: -f6)}/.cache}/setwalk
     # shellcheck disable=SC2034 # kept below, by their names
     SETWALK_SYSROOTS=${SETWALK_SYSROOTS:-$cache/sysroots} \
@@ -59,9 +43,8 @@ usage() {
     exit 2
 }
 
-# missing_packages: the packages of packaging/needs whose command, file or
-# Python module is not on this machine, each with the cases that alone need
-# it, if any.
+# missing_packages: packaging/needs' packages missing here, each with the
+# cases that alone need it.
 missing_packages() {
     local package uses cases
     while read -r package uses cases; do
@@ -74,10 +57,6 @@ missing_packages() {
 }
 [ "$*" != --needs ] || { missing_packages | cut -d' ' -f1; exit 0; }
 
-# The checks that the caller allows to be skipped where they cannot run,
-# the key and certificate to sign with, if any, and the jobs: how many side
-# by side, or the one to run alone. A job of this release's is told its
-# folder in SETWALK_JOB.
 options=("$@") jobs=$(nproc)
 # shellcheck disable=SC2034 # run_jobs reads jobs
 while [ $# -gt 1 ]; do
@@ -98,8 +77,8 @@ done
 unset 'options[-1]'
 out=$(realpath -m "$1")
 
-# A missing package stops the release here, unless each case that needs it
-# may be skipped, by leave: the suite then skips it, and the release lists it.
+# A missing package stops the release, unless --skip allows each case that
+# needs it.
 missing=()
 while read -r package cases; do
     for case in $cases; do
@@ -116,8 +95,8 @@ done < <(missing_packages)
 [ -z "$(git -C "$root" status --porcelain)" ] ||
     die "the work tree has changes; a release is made from a clean clone"
 [ ! -e "$out" ] || [ -z "$(ls -A "$out")" ] || die "$out is not empty"
-# The native build is the linux-x86_64 download, and every package the
-# release reads its facts from (the SBOM's, the buildinfo's) is Debian 12's.
+# The native build is linux-x86_64, and the SBOM's and buildinfo's facts
+# are Debian 12's packages.
 [ "$(uname -sm)" = "Linux x86_64" ] || die "a release is made on Linux on x86_64"
 os=$(. /etc/os-release && echo "${ID:-}-${VERSION_ID:-}")
 [ "$os" = debian-12 ] || die "a release is made on Debian 12, and this is $os (/etc/os-release)"
@@ -127,7 +106,7 @@ read_facts
 [ "$(news "$root/NEWS.md" | sed -n '1s/^entry\t\([^ ]*\) .*/\1/p')" = "$version" ] ||
     die "NEWS.md has no entry for $version at its top"
 
-# What --fetch fetches is here: the release fetches nothing itself.
+# The release fetches nothing itself.
 unfetched=()
 for name in "${targets[@]}"; do
     [ "$(target "$name" toolchain)" != linux-cross ] ||
@@ -144,7 +123,6 @@ done
 : "${SOURCE_DATE_EPOCH:=$(git -C "$root" log -1 --format=%ct)}"
 export SOURCE_DATE_EPOCH
 if [ -n "${SETWALK_JOB:-}" ]; then
-    # A job of a release, in the folder that the release keeps.
     work=$SETWALK_JOB
     trap 'job_ends $?' EXIT
     mkdir "$work"
@@ -159,18 +137,13 @@ dist=$work/dist
 [ -z "$certificate" ] || [ -f "$certificate" ] || die "no certificate $certificate"
 
 if [ "$alone" = source ]; then
-    # The sources' job: packed, and setwalk's built and tested as the README
-    # inside it says.
     step "pack the sources"
     pack_source
     step "build and test the source with the README's commands"
     check_source
 elif [ -n "$alone" ]; then
-    # One target's job: its program built and tested (build.sh), staged
-    # with its notices (notices.sh) and, for Windows, signed (sign.sh); a
-    # Linux target's Debian package has a build of its own (format/deb.sh);
-    # then its downloads, packed, checked and, where this machine can
-    # install them, tried as a user would.
+    # One target's job: built, tested, staged with its notices, signed;
+    # the Debian package's own build; its downloads packed, checked, tried.
     targets=("$alone")
     build "$alone"
     linked "$alone" static
@@ -185,7 +158,6 @@ elif [ -n "$alone" ]; then
     for_each_download try
 fi
 if [ -n "$alone" ]; then
-    # A job ends here, its downloads in OUT.
     mkdir -p "$out"
     downloads_of "$alone" | while read -r download _; do cp "$dist/$download" "$out/"; done
     [ -n "${SETWALK_JOB:-}" ] || times_taken
@@ -193,8 +165,7 @@ if [ -n "$alone" ]; then
     exit 0
 fi
 
-# Each target's job and the sources', side by side (see run_jobs); then
-# what spans them.
+# The jobs, side by side; then what spans them.
 run_jobs "${options[@]}"
 step "pack and check the container image"
 pack_oci
@@ -220,8 +191,7 @@ write_buildinfo
 check_buildinfo
 
 step "write $out"
-# $dist holds the record's downloads and nothing else; SHA256SUMS lists
-# each of their files, the repositories' included, and is signed.
+# $dist holds the record's downloads alone; SHA256SUMS lists their files.
 unrecorded=$(comm -23 <(find "$dist" -mindepth 1 -maxdepth 1 -printf '%P\n' | sort) <(downloads_of | cut -f1 | sed 's|/$||' | sort) | paste -sd' ')
 [ -z "$unrecorded" ] || die "the release made $unrecorded, which its record of downloads does not name"
 made | awk -F '\t' '$3 != "sums" && $3 != "signature" { print $1 }' |
@@ -232,8 +202,6 @@ if [ -n "$sign_key" ]; then
     gpg_sign --armor --detach-sign -o "$dist/$(download_name signature)" "$dist/$(download_name sums)"
     verify_openpgp "$dist/$(download_name signature)" "$dist/$(download_name sums)"
 fi
-# The record, made, with each download's bytes and sha256: every download
-# that it names is made.
 made > "$work/record"
 unmade=$(downloads_of | cut -f1 | grep -vxF -f <(cut -f1 "$work/record") | paste -sd' ') || true
 [ -z "$unmade" ] || die "the release did not make $unmade"

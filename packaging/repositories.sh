@@ -1,20 +1,12 @@
 # shellcheck shell=bash source=packaging/state.sh
 # SPDX-License-Identifier: MIT
 # SPDX-FileCopyrightText: 2026 The setwalk authors
-# A signed release's package repositories, folders that a maintainer
-# uploads anywhere: apt/, an apt repository of the Debian packages made by
-# apt-ftparchive, and rpm/, a dnf repository of the RPMs made by
-# createrepo_c, each with its index signed by the release's key (see
-# sign.sh) and a ready source file for users, setwalk.sources and
-# setwalk.repo, which name the repository at $repository_url and the
-# public key where the README has the user install it, after checking its
-# fingerprint: never a key fetched from beside the downloads.
+# A signed release's repositories, apt/ and rpm/, each index signed, with a
+# source file for users naming $repository_url and the key where the README
+# installs it (never a key fetched from beside the downloads).
 [ -n "${release_state:-}" ] || . "${BASH_SOURCE[0]%/*}/state.sh"
 
-# make_apt_repository REPO DEB...: the apt repository REPO of the packages
-# DEB..., suite stable, component main, its Release signed inline
-# (InRelease) and detached (Release.gpg), everything dated by
-# SOURCE_DATE_EPOCH.
+# make_apt_repository REPO DEB...: stable/main, InRelease and Release.gpg.
 make_apt_repository() {
     local repo=$1 deb arch architectures index=''
     shift
@@ -41,9 +33,7 @@ make_apt_repository() {
     settle "$repo"
 }
 
-# make_rpm_repository REPO RPM...: the dnf repository REPO of the signed
-# packages RPM..., its repomd.xml signed (repomd.xml.asc), every time in it
-# SOURCE_DATE_EPOCH.
+# make_rpm_repository REPO RPM...: with repomd.xml.asc.
 make_rpm_repository() {
     local repo=$1
     shift
@@ -57,19 +47,17 @@ make_rpm_repository() {
     settle "$repo"
 }
 
-# pack_repositories: $dist/apt and $dist/rpm, of the release's packages.
 pack_repositories() {
     make_apt_repository "$dist/apt" "$dist"/*.deb
     make_rpm_repository "$dist/rpm" "$dist"/*.rpm
 }
 
 # check_repositories: each index verifies with the public key alone, and
-# each repository holds exactly the release's packages.
+# holds exactly the release's packages.
 check_repositories() {
     local release=$dist/apt/dists/stable/Release listed file
     verify_openpgp "$dist/apt/dists/stable/InRelease"
     verify_openpgp "$release.gpg" "$release"
-    # The Release's checksums are its indexes', and the indexes list the packages.
     sed -n '/^SHA256:/,/^[^ ]/ s/^ \([0-9a-f]\{64\}\) *[0-9]* \(.*\)/\1  \2/p' "$release" |
         (cd "${release%/*}" && sha256sum -c --quiet) || die "apt/'s Release does not match its indexes"
     listed=$(sed -n 's|^Filename: pool/main/||p' "$dist"/apt/dists/stable/main/binary-*/Packages | sort | paste -sd' ')

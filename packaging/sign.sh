@@ -1,17 +1,12 @@
 # shellcheck shell=bash source=packaging/state.sh
 # SPDX-License-Identifier: MIT
 # SPDX-FileCopyrightText: 2026 The setwalk authors
-# The release's signatures: OpenPGP ones with the maintainer's key
-# (--sign KEY, from the caller's GnuPG home), Authenticode ones with the
-# maintainer's certificate (--authenticode FILE.p12). Each is dated by
-# SOURCE_DATE_EPOCH, or by the key's creation where the key is newer (a
-# signature older than its key does not verify), so that a release signed
-# twice with one key is the same bytes. And their checks, made as a user
-# makes them: with the public key, or the certificate's CA, alone.
+# The release's OpenPGP and Authenticode signatures, dated SOURCE_DATE_EPOCH
+# (or the key's creation, if newer: a signature older than its key does not
+# verify), and their checks, as a user makes them.
 [ -n "${release_state:-}" ] || . "${BASH_SOURCE[0]%/*}/state.sh"
 
-# set_up_signing: $sign_time, the time every OpenPGP signature gets, and
-# the public key in $dist; says which key signs.
+# set_up_signing: $sign_time, and the public key in $dist.
 set_up_signing() {
     local created
     created=$(gpg --batch --with-colons --list-secret-keys -- "$sign_key" 2> /dev/null |
@@ -29,7 +24,7 @@ gpg_sign() {
         "$@" 2> >(grep -v 'running with faked system time' >&2 || true)
 }
 
-# sign_rpm RPM KEY: RPM signed in place with KEY, as rpm signs packages.
+# sign_rpm RPM KEY: RPM signed in place with KEY.
 sign_rpm() {
     HOME=$work/home rpmsign --addsign --define '__gpg /usr/bin/gpg' --define "_gpg_name $2" \
         --define '_gpg_digest_algo sha512' \
@@ -37,9 +32,7 @@ sign_rpm() {
         > "$work/check/rpmsign" 2>&1 || { cat "$work/check/rpmsign"; die "rpmsign failed for ${1##*/}"; }
 }
 
-# sign_authenticode FILE: FILE, a Windows program or installer, signed in
-# place with the certificate, at SOURCE_DATE_EPOCH and without a timestamp
-# server.
+# sign_authenticode FILE: FILE signed in place, with no timestamp server.
 sign_authenticode() {
     osslsigncode sign -pkcs12 "$certificate" -pass "${SETWALK_AUTHENTICODE_PASSWORD:-}" -h sha256 \
         -n setwalk -i https://example.org/setwalk -time "$SOURCE_DATE_EPOCH" -in "$1" -out "$1.signed" \
@@ -47,8 +40,7 @@ sign_authenticode() {
     mv "$1.signed" "$1"
 }
 
-# verify_openpgp SIGNATURE [FILE]: gpgv, given the release's public key
-# alone, says that SIGNATURE (of FILE, if detached) is good.
+# verify_openpgp SIGNATURE [FILE]: gpgv, with the public key alone, agrees.
 verify_openpgp() {
     local home
     home=$(mktemp -d "$work/check/gpgv.XXXX")
@@ -56,8 +48,7 @@ verify_openpgp() {
         { cat "$home/said"; die "${1##*/} does not verify with $keyring.gpg"; }
 }
 
-# verify_rpm RPM: rpm -K, with the release's public key alone imported
-# into a scratch database, says that RPM's digests and signatures are OK.
+# verify_rpm RPM: rpm -K, with the public key alone, agrees.
 verify_rpm() {
     local db
     db=$(mktemp -d "$work/check/rpmdb.XXXX")
@@ -68,12 +59,9 @@ verify_rpm() {
     fi
 }
 
-# verify_authenticode FILE: FILE is intact (the digest its signature holds
-# is the file's own) and its signature is made with the release's
-# certificate, whatever issued that; the certificate file may hold its
-# chain or not, and may sign itself. Whether the chain reaches a CA that
-# this machine trusts (the file's CAs and the system's) is said once, not
-# required: Windows judges that by its own roots.
+# verify_authenticode FILE: FILE is intact and signed with the release's
+# certificate, whoever issued it. Whether its chain reaches a CA trusted
+# here is said once, not required: Windows judges by its own roots.
 verify_authenticode() {
     local check=$work/check/authenticode chain content offset header length
     if [ ! -d "$check" ]; then
@@ -85,17 +73,14 @@ verify_authenticode() {
         [ ! -f /etc/ssl/certs/ca-certificates.crt ] || cat /etc/ssl/certs/ca-certificates.crt >> "$check/ca.pem"
     fi
     osslsigncode verify -CAfile "$check/ca.pem" -in "$1" > "$check/said" 2>&1 && chain=0 || chain=$?
-    # Intact: the digest the signature holds is the one osslsigncode
-    # calculates of the file (a program's message digest, an installer's
-    # DigitalSignature).
+    # Intact: the digest the signature holds is the file's.
     awk -F ' *: *' '{ sub(/ .*/, "", $2) }
         $1 ~ /^Current (message digest|DigitalSignature)$/ { held[substr($1, 9)] = $2; n++ }
         $1 ~ /^Calculated (message digest|DigitalSignature)$/ { made[substr($1, 12)] = $2 }
         END { for (what in held) if (held[what] != made[what]) exit 1; exit n == 0 }' "$check/said" ||
         { cat "$check/said"; die "${1##*/} is not the file its Authenticode signature was made for"; }
-    # Made with the certificate: the signature over the signed content
-    # (SpcIndirectDataContent, whose digest Authenticode takes without its
-    # tag and length) verifies with that certificate alone.
+    # The signature over SpcIndirectDataContent (taken without its tag and
+    # length) verifies with the certificate alone.
     osslsigncode extract-signature -in "$1" -out "$check/signature.der" > /dev/null 2>&1 ||
         die "cannot read the Authenticode signature of ${1##*/}"
     read -r offset header length < <(openssl asn1parse -inform DER -in "$check/signature.der" | awk '

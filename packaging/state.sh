@@ -1,15 +1,13 @@
 # shellcheck shell=bash disable=SC2034 # the state that the modules below read
 # SPDX-License-Identifier: MIT
 # SPDX-FileCopyrightText: 2026 The setwalk authors
-# The release's state: every global that its modules share, a line each
-# saying what it holds, then the modules. release.sh and the suite's
-# packaging cases source this file; a module sourced alone sources it.
+# The release's state: every global its modules share, then the modules.
+# release.sh and the suite source it; a module sourced alone sources it.
 release_state=1
 
 root=$(cd "${BASH_SOURCE[0]%/*}/.." && pwd) # the source tree released
 packaging=$root/packaging                     # its packaging folder
-# The variables the release runs with, the same on every machine, which the
-# buildinfo records (release.sh adds those it keeps of its caller's).
+# The variables the release runs with everywhere, which the buildinfo records.
 release_env=(LC_ALL=C TZ=UTC PATH=/usr/sbin:/usr/bin:/sbin:/bin GIT_CONFIG_NOSYSTEM=1)
 
 # The facts of the tree, which read_facts reads.
@@ -39,17 +37,13 @@ keyring=setwalk-archive-keyring # the public key, in dist as NAME.asc (armoured)
 repository_url=https://setwalk.example.org # where the maintainer serves apt/, rpm/ and the key
 rpm_keyring=/etc/pki/rpm-gpg/RPM-GPG-KEY-setwalk # where a user of dnf installs the key, as the README says
 
-# What the buildinfo names the packages of: the tools that write the
-# downloads' bytes beside the compilers, the Python modules among them, and
-# those that write a signed release's signatures and repositories.
+# The tools beside the compilers whose packages the buildinfo names: those
+# that write the bytes, their Python modules, those that sign.
 buildinfo_tools=(cmake git tar gzip xz zip dpkg-deb dpkg-shlibdeps rpmbuild wixl msibuild python3)
 buildinfo_modules=(olefile)
 buildinfo_signing=(gpg rpmsign apt-ftparchive createrepo_c)
 buildinfo_authenticode=(osslsigncode)
 
-# The modules: what the formats share, the targets' jobs, how a target is
-# built, each format (the container image among them), the SBOM, the buildinfo, the signatures and the
-# repositories.
 for module in common jobs build format/tarball format/deb format/rpm format/zip format/msi format/source format/oci \
     sbom/sbom buildinfo sign repositories; do
     # shellcheck source=/dev/null # each is checked by itself

@@ -6,12 +6,9 @@
 #
 #   packaging/vary.sh [--skip CHECK]... FIRST OUT
 #
-# FIRST holds a release of this commit (packaging/release.sh FIRST), signed
-# or not. The second is made from a new clone of this one into OUT, with
-# the same --skip options and no key, offline (in a network namespace of
-# its own), as the user who runs vary.sh, root or not, and with what
-# differs from machine to machine varied, as Debian's reproducible-builds
-# tests vary it:
+# FIRST holds a release of this commit, signed or not. The second is made
+# from a new clone into OUT, with the same --skip and no key, offline, as
+# the caller, with what differs between machines varied:
 #
 #   the build path     the clone is under a folder whose name has a space
 #   directory order    the clone is seen through disorderfs, which lists
@@ -28,15 +25,9 @@
 #                      configuration would change the source download if
 #                      git read it
 #
-# The caches that release.sh --fetch filled are the caller's, found before
-# HOME changes. packaging/compare.sh then compares the two: what carries no
-# signature byte for byte, the rest once the first's signatures are removed.
-#
-# reprotest, Debian's tool for this, varies most of these too, but it can
-# put neither a space in the build path nor the work folder on a tmpfs.
-# Needs disorderfs, osslsigncode, msitools, rpm and diffoscope; as a user,
-# subordinate ids in /etc/subuid and /etc/subgid (for the namespaces that
-# mmdebstrap, within, makes of its own).
+# Then packaging/compare.sh compares the two. reprotest can put neither a
+# space in the build path nor the work folder on a tmpfs. A user needs
+# subordinate ids, for mmdebstrap's namespaces within.
 set -eEuo pipefail
 trap 'echo "vary.sh: line $LINENO: $BASH_COMMAND failed (status $?)" >&2' ERR
 usage() { echo "usage: packaging/vary.sh [--skip CHECK]... FIRST OUT" >&2; exit 2; }
@@ -52,11 +43,8 @@ first=$(realpath "$1") out=$(realpath -m "$2")
 for tool in disorderfs diffoscope unshare taskset; do
     command -v "$tool" > /dev/null || { echo "vary.sh: $tool is not installed" >&2; exit 1; }
 done
-# The namespaces: as root, mount, UTS and network ones; as a user, in a
-# user namespace of its own as well, in which the user's own id and
-# subordinate ids are themselves, so that the release runs as that user and
-# mmdebstrap can still map the subordinate ids; it keeps the namespace's
-# capabilities, for the mounts and names.
+# A user's namespace maps its id and subordinate ids to themselves, so that
+# the release runs as the user and mmdebstrap can still map them.
 namespace=(unshare --mount --uts --net)
 if [ "$(id -u)" -ne 0 ]; then
     for file in subuid subgid; do
@@ -74,8 +62,6 @@ mkdir "$work/other machine" "$work/tmpfs" "$work/clone" "$work/a home"
 printf '[core]\n\tautocrlf = true\n' > "$work/a home/.gitconfig"
 (umask 077 && git clone -q "$root" "$work/clone/setwalk")
 
-# In the namespaces, so that the tmpfs, the disorderfs view and the names
-# go with them.
 # shellcheck disable=SC2016 # expanded by the inner shell
 "${namespace[@]}" bash -euc '
     work=$1 out=$2

@@ -97,7 +97,7 @@ if [[ $name == *-fault || $name == *-no-* ]]; then
     # shellcheck disable=SC2034 # the release's state, which its modules read
     with_row() { columns[$target_name $1]=$2; }
     # retar TOP: the tarball made again of its folder TOP, as it is now.
-    retar() { tar_folder "$1" | gzip -9n > "$dist/$1.tar.gz"; }
+    retar() { tar_of "$work/pack" "$1" | gzip -9n > "$dist/$1.tar.gz"; }
     # another_processor PROGRAM ARCH: PROGRAM's ELF header made to say what
     # that of a neighbouring architecture's program says, and which that is;
     # status 1 where none is planted.
@@ -381,18 +381,18 @@ if [[ $name == *-fault || $name == *-no-* ]]; then
         stops "a source without src/main.cpp" "setwalk-$version.tar.gz lacks src/main.cpp" \
             holds_the_commit "$tree"
         # The glibc source, where glibc-source is the linked glibc's; laid out
-        # as pack_glibc_source does, but compressed quickly.
+        # as pack_source does, but compressed quickly.
         if [ "$(dpkg-query -W -f='${Version}' glibc-source 2> /dev/null)" = "$glibc" ]; then
             mkdir "$work/pack/glibc-$glibc"
             cp -R /usr/src/glibc/. "$work/pack/glibc-$glibc/"
-            tar_folder "glibc-$glibc" | xz -0 > "$dist/setwalk-$version-glibc-source.tar.xz"
+            tar_of "$work/pack" "glibc-$glibc" | xz -0 > "$dist/setwalk-$version-glibc-source.tar.xz"
             passes "the glibc source" check_glibc_source
             rm -r "$work/pack/glibc-$glibc" "$work/check/glibc-source"
         fi
         # A glibc source of another version than the one the programs carry.
         mkdir -p "$work/pack/glibc-$glibc/debian"
         echo 'glibc (2.0-1) unstable; urgency=medium' > "$work/pack/glibc-$glibc/debian/changelog"
-        tar_folder "glibc-$glibc" | xz > "$dist/setwalk-$version-glibc-source.tar.xz"
+        tar_of "$work/pack" "glibc-$glibc" | xz > "$dist/setwalk-$version-glibc-source.tar.xz"
         stops "the source of another glibc" "Debian version is \"2.0-1\", not \"$glibc\"" check_glibc_source ;;
     buildinfo-fault)
         release_around "$target_name" bin/setwalk

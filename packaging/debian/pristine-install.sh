@@ -7,16 +7,10 @@
 #   packaging/debian/pristine-install.sh REPORT DEB LATER
 #   packaging/debian/pristine-install.sh REPORT APT LATER FORGED KEYRING
 #
-# In a minimal Debian system (see pristine.sh beside this): installs the
-# package DEB with apt, which must find its dependencies, or, given the apt
-# repository APT, adds it as README.md says (its public key KEYRING and its
-# setwalk.sources, as a file: source), which apt must read without a word
-# of warning, and installs setwalk from it; runs setwalk from PATH, which
-# must write exactly REPORT; upgrades it with apt to a later version (the
-# package LATER, or the repository LATER, republished with it), and runs
-# that; purges it with apt, as README.md says; and wants no file left that
-# was not there before. Given repositories, apt must also refuse FORGED, a
-# copy of APT signed with another key. Needs root.
+# In a minimal Debian (pristine.sh), apt installs DEB, or setwalk from the
+# repository APT added as README.md says (apt must refuse FORGED, signed by
+# another key); setwalk from PATH writes REPORT; apt upgrades it to LATER,
+# which writes it too, and purges it, leaving no file behind. Needs root.
 set -eEuo pipefail
 trap 'echo "pristine-install.sh: line $LINENO: $BASH_COMMAND failed (status $?)" >&2' ERR
 [ $# -eq 3 ] || [ $# -eq 5 ] || {
@@ -25,7 +19,6 @@ trap 'echo "pristine-install.sh: line $LINENO: $BASH_COMMAND failed (status $?)"
 }
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-# apt's own user reads the repositories and the keyring.
 chmod 755 "$work"
 cp "$1" "$work/report"
 if [ $# -eq 3 ]; then
@@ -42,28 +35,23 @@ cat > "$work/try" <<'SCRIPT'
 set -eu
 cd /tmp/try
 export DEBIAN_FRONTEND=noninteractive
-# Every file of the system, to see what the package leaves behind; apt's
-# and dpkg's own records, logs and caches change by design.
+# Every file but apt's and dpkg's records, logs and caches.
 files() {
     find / -xdev \( -path /proc -o -path /tmp -o -path /var/cache -o -path /var/log \
         -o -path /var/lib/apt -o -path /var/lib/dpkg \) -prune -o -print | sort
 }
-# update [SOURCE]: apt reads setwalk's source (or SOURCE, in its folder)
-# alone, without an error or a warning.
+# update [SOURCE]: apt reads setwalk's source (or SOURCE) alone, cleanly.
 update() {
     apt-get update --error-on=any -o Dir::Etc::SourceList="sources.list.d/${1:-setwalk.sources}" \
         -o Dir::Etc::SourceParts=- > apt.log 2>&1
 }
-# apt_get ARGUMENT...: apt-get, its messages shown only if it fails.
 apt_get() { apt-get -y -q "$@" > apt.log 2>&1 || { cat apt.log; exit 1; }; }
 if [ -d apt ]; then
-    # As README.md says: the public key where setwalk.sources looks for it.
     keyring=$(sed -n 's/^Signed-By: //p' apt/setwalk.sources)
     install -m 644 keyring.gpg "$keyring"
     sed 's|^URIs: .*|URIs: file:/tmp/try/apt|' apt/setwalk.sources > /etc/apt/sources.list.d/setwalk.sources
     update && ! grep -q '^[WE]:' apt.log || { cat apt.log; exit 1; }
     echo "apt read the repository, signed with the release's key, without a warning"
-    # The same repository signed with another key is refused.
     sed 's|^URIs: .*|URIs: file:/tmp/try/forged|' apt/setwalk.sources > /etc/apt/sources.list.d/forged.sources
     if update forged.sources || ! grep -q 'NO_PUBKEY' apt.log; then
         cat apt.log; echo "apt did not refuse a repository signed with another key"; exit 1
@@ -81,7 +69,6 @@ cmp report out
 echo "ran from PATH and wrote the exact report"
 installed=$(dpkg-query -W -f='${Version}' setwalk)
 if [ -d apt ]; then
-    # The repository, republished with the later version.
     rm -r apt
     mv later apt
     update && ! grep -q '^[WE]:' apt.log || { cat apt.log; exit 1; }
@@ -94,7 +81,6 @@ dpkg --compare-versions "$upgraded" gt "$installed" || { echo "apt left setwalk 
 setwalk > out
 cmp report out
 echo "upgraded with apt to $upgraded, which ran and wrote the exact report"
-# As README.md says to remove it.
 apt purge -y setwalk > apt.log 2>&1 || { cat apt.log; exit 1; }
 ! dpkg-query -W setwalk 2> /dev/null || { echo "setwalk is still known to dpkg"; exit 1; }
 files > after

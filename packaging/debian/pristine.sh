@@ -6,29 +6,19 @@
 #   packaging/debian/pristine.sh VARIANT FOLDER
 #   packaging/debian/pristine.sh --fetch VARIANT PACKAGES
 #
-# Makes a Debian system of this machine's release with mmdebstrap's
-# VARIANT, from the Debian archive this machine uses (see sources.sh), and
-# copies FOLDER into it as /tmp/try. There, as root, it runs FOLDER/setup if
-# there is one (whatever the trial fetches from the archive), then
-# FOLDER/try. The system is thrown away. The archive has bad hours (a
-# mirror mid-sync): when it fails the system or its setup, the system is
-# made once more after a pause; a trial that fails is not tried again.
-#
-# --fetch keeps the packages of such a system in the folder PACKAGES, as a
-# flat repository; where SETWALK_DEBIAN_PACKAGES names that folder, the
-# system is made from it alone, without the network.
-#
-# As root, or as a user with subordinate ids (mmdebstrap's unshare mode).
-# Any of the paths may hold a space; mmdebstrap's own hooks read theirs as
-# a shell would, and it runs with a HOME that its root may read.
+# mmdebstrap makes a system of this machine's release and VARIANT, from its
+# archive (sources.sh), or from the packages that --fetch kept in PACKAGES
+# where SETWALK_DEBIAN_PACKAGES names them. FOLDER is its /tmp/try; there,
+# as root, FOLDER/setup runs if there is one, then FOLDER/try. The archive
+# has bad hours: a system or setup that fails is made once more. As root, or
+# a user with subordinate ids; HOME is one mmdebstrap's root may read.
 set -eEuo pipefail
 trap 'echo "pristine.sh: line $LINENO: $BASH_COMMAND failed (status $?)" >&2' ERR
 usage() { echo "usage: pristine.sh VARIANT FOLDER | --fetch VARIANT PACKAGES" >&2; exit 2; }
 [ $# -eq 2 ] || [ $# -eq 3 ] || usage
 . /etc/os-release
-# As a user, mmdebstrap's own root is a subordinate id, which must reach
-# the folder mmdebstrap makes in TMPDIR; the caller's TMPDIR may be under a
-# private folder (the release's is, in packaging/vary.sh).
+# A user's mmdebstrap root must reach its folder in TMPDIR, which may be
+# under a private folder (vary.sh's).
 [ "$(id -u)" -eq 0 ] || export TMPDIR=/tmp
 marks=$(mktemp -d)
 trap 'rm -rf "$marks"' EXIT
@@ -44,7 +34,6 @@ if [ "$1" = --fetch ]; then
         --customize-hook="sync-out /var/cache/apt/archives $(printf %q "$packages.new")" \
         "$VERSION_CODENAME" /dev/null "$marks/sources.list" < /dev/null
     rm -rf "$packages.new/partial" "$packages.new/lock"
-    # mmdebstrap picks a system's packages from the suite its Release names.
     (cd "$packages.new" && apt-ftparchive packages . > Packages &&
         apt-ftparchive release -o APT::FTPArchive::Release::Suite="$VERSION_CODENAME" \
             -o APT::FTPArchive::Release::Codename="$VERSION_CODENAME" . > Release)
@@ -73,7 +62,6 @@ for try in 1 2; do
         --customize-hook='chroot "$1" /tmp/try/try' \
         "$VERSION_CODENAME" /dev/null "$marks/sources.list" < /dev/null && exit 0
     [ ! -e "$marks/set-up" ] || exit 1
-    # Made from the fetched packages, it was not the archive that failed.
     [ -z "${SETWALK_DEBIAN_PACKAGES:-}" ] || exit 1
     [ "$try" = 1 ] || { echo "pristine.sh: the archive failed the system twice" >&2; exit 1; }
     echo "pristine.sh: the archive failed the system or its setup; once more in 60 s" >&2

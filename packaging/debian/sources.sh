@@ -6,12 +6,9 @@
 #
 #   packaging/debian/sources.sh [SUITE]
 #
-# Only the sources whose Release says Debian: another's, or one that
-# cannot be read, would fail mmdebstrap. Given SUITE (bookworm, say), only
-# that suite's. Fails, saying so, where apt knows no such source.
+# Only Debian's (another's would fail mmdebstrap), of SUITE if given.
 set -eu
 arch=$(dpkg --print-architecture)
-# (Those of other architectures would cost apt-cache seconds to read.)
 apt-cache -o APT::Architectures="$arch" policy | awk -v arch="$arch" -v suite="${1:-}" '
     $2 ~ /^[a-z]+:\/\// && $4 == arch { split($3, where, "/"); source = $2 " " where[1] " " where[2]; next }
     source != "" && /^ *release .*o=Debian,/ && (suite == "" || where[1] == suite) {

@@ -1,24 +1,19 @@
 # shellcheck shell=bash source=packaging/state.sh
 # SPDX-License-Identifier: MIT
 # SPDX-FileCopyrightText: 2026 The setwalk authors
-# The Debian package, as Debian Policy asks: the C library shared (the
-# program is built for it with SETWALK_SHARED_LIBC and Debian's own build
-# flags), Depends worked out by dpkg-shlibdeps, what is still linked in
-# statically named in Built-Using, the man page and changelog compressed,
-# the licence in the copyright file.
+# The Debian package, as Debian Policy asks: the C library shared, built
+# with Debian's flags; Depends from dpkg-shlibdeps; what is linked in
+# statically in Built-Using.
 [ -n "${release_state:-}" ] || . "${BASH_SOURCE[0]%/*}/../state.sh"
 
-# deb_flags ARCH VARIABLE: what dpkg-buildflags gives VARIABLE for ARCH,
-# as Debian builds every package, hardening included; but without -g: the
-# program is stripped, and debug information would bring the build folder
-# into the build ID, which would then differ from clone to clone.
+# deb_flags ARCH VARIABLE: dpkg-buildflags' VARIABLE for ARCH, hardened,
+# without -g: the build folder would reach the build ID.
 deb_flags() {
     DEB_HOST_ARCH=$1 DEB_BUILD_MAINT_OPTIONS=hardening=+all DEB_CXXFLAGS_MAINT_STRIP=-g \
         dpkg-buildflags --get "$2"
 }
 
-# build_deb NAME: the package's own program for target NAME, built with
-# deb_flags and staged into $work/stage/NAME.deb, with its notices.
+# build_deb NAME: the package's own program, staged in $work/stage/NAME.deb.
 build_deb() {
     local stage=$work/stage/$1.deb arch
     arch=$(target "$1" debian)
@@ -26,14 +21,11 @@ build_deb() {
         build "$1.deb" -DSETWALK_SHARED_LIBC=ON
     linked "$1.deb" "static C++ runtime, dynamic libc"
     stage "$1.deb"
-    # glibc's start files, which every dynamic program carries (under its
-    # licence's linking exception), come with the libc6 the package depends
-    # on; what else the link took is in the package itself.
+    # glibc's start files, in every dynamic program, come with libc6.
     sed -i '/\tglibc\t/d' "$stage.records"
     notices "$stage" /usr/bin/setwalk
 }
 
-# pack_deb NAME: target NAME's package, in $dist.
 pack_deb() {
     local deb
     deb=$(download_name deb "$1")
@@ -42,9 +34,7 @@ pack_deb() {
     ships "$deb" usr/bin/setwalk "$work/stage/$1.deb/bin/setwalk" "$work/stage/$1.deb.records"
 }
 
-# deb_place PATH: a file of the package (see files_of) where and as Debian
-# Policy wants it: under usr/, the man page and the notices compressed, the
-# licence in the copyright file, NEWS.md as the changelog.
+# deb_place PATH: where and how Debian Policy wants a file (see files_of).
 deb_place() {
     case $1 in
     share/man/* | */THIRD-PARTY-NOTICES) printf 'usr/%s.gz\tgzip' "$1" ;;
@@ -54,8 +44,7 @@ deb_place() {
     esac
 }
 
-# make_deb NAME VERSION DEB: target NAME's package as version VERSION,
-# written to DEB.
+# make_deb NAME VERSION DEB: target NAME's package of VERSION.
 make_deb() {
     local stage=$work/stage/$1.deb arch as_version=$2 from path how
     local scratch=$work/deb/$1-$2 deb=${3##*/}
@@ -70,9 +59,8 @@ make_deb() {
         esac
     done < <(files_of "$stage" deb_place)
 
-    # dpkg-shlibdeps reads debian/control (empty will do) and, for a cross
-    # build, the sysroot's libc6. Its warnings are faults: an unused
-    # library, say, would be a dependency the package does not need.
+    # dpkg-shlibdeps reads debian/control (empty will do), and the sysroot.
+    # A warning (an unused library, say) is a fault.
     local depends built_using sysroot
     sysroot=$(cat "$stage.sysroot")
     : > "$scratch/debian/control"
@@ -92,20 +80,16 @@ make_deb() {
     dpkg-deb --root-owner-group -Zxz --build "$tree" "$3" > /dev/null
 }
 
-# installed_size TREE: the package's Installed-Size in KiB, counted as
-# dpkg-gencontrol counts it: each file's size rounded up to whole KiB, and
-# one for each directory, the top one included. Unlike du's, the figure
-# does not depend on the filesystem the tree is on.
+# installed_size TREE: Installed-Size as dpkg-gencontrol counts it, unlike
+# du, whatever the filesystem.
 installed_size() {
     find "$1" -path "$1/DEBIAN" -prune -o -printf '%y %s\n' |
         awk '$1 == "f" || $1 == "l" { n += int(($2 + 1023) / 1024); next } { n++ } END { print n }'
 }
 
-# check_deb NAME: lintian finds no error and no warning, the package
-# holds exactly the files of the download, its name, version, architecture
-# and licence are setwalk's and the target's, and its program, built for
-# the target's processor and glibc shared, runs here (under the target's
-# emulator) and writes the report.
+# check_deb NAME: lintian is clean, the package holds exactly the
+# download's files, its fields are right, and its program, for the target's
+# processor, writes the report.
 check_deb() {
     local deb tree arch
     arch=$(target "$1" debian) deb=$dist/$(download_name deb "$1")
@@ -125,8 +109,7 @@ check_deb() {
     echo "ok: ${deb##*/}, lintian clean, $(dpkg-deb -f "$deb" Depends), built using $(dpkg-deb -f "$deb" Built-Using)"
 }
 
-# lintian_clean DEB: lintian ran and found no error and no warning; else
-# what it said, and the status is 1.
+# lintian_clean DEB: lintian finds no error or warning; else it is shown.
 lintian_clean() {
     lintian --fail-on error,warning --tag-display-limit 0 "$1" > "$work/check/lintian" 2>&1 && return
     echo "lintian exited with status $?:"
@@ -134,8 +117,7 @@ lintian_clean() {
     return 1
 }
 
-# with_executable_readme DEB COPY: COPY is DEB with its README made
-# executable, which lintian warns of.
+# with_executable_readme DEB COPY: DEB with its README executable.
 with_executable_readme() {
     local tree=$work/check/planted
     rm -rf "$tree"
@@ -144,8 +126,8 @@ with_executable_readme() {
     dpkg-deb --root-owner-group -Zxz --build "$tree" "$2" > /dev/null
 }
 
-# lintian_finds_a_planted_fault DEB: lintian, which says nothing of a clean
-# package, does look: it fails a copy of DEB whose README is executable.
+# lintian_finds_a_planted_fault DEB: lintian, silent on a clean package,
+# does look: it fails a copy of DEB whose README is executable.
 lintian_finds_a_planted_fault() {
     local copy=$work/check/planted.deb
     with_executable_readme "$1" "$copy"
@@ -156,19 +138,16 @@ lintian_finds_a_planted_fault() {
     touch "$work/check/lintian-tried"
 }
 
-# debian_copyright LICENSE: the copyright file, in Debian's machine-readable
-# form, with setwalk's licence text.
+# debian_copyright LICENSE: the machine-readable copyright file.
 debian_copyright() {
     sed -e "s/@MAINTAINER@/$maintainer/" -e "s/@LICENCE@/$licence/" "$packaging/debian/copyright.in"
     printf '\nLicense: %s\n' "$licence"
     sed -n '/^Permission/,$p' "$1" | sed 's/^$/./; s/^/ /'
 }
 
-# debian_changelog NEWS: NEWS.md in the form of a Debian changelog. NEWS.md
-# dates its entries by the day; the latest entry takes the time of the
-# commit released (SOURCE_DATE_EPOCH), the earlier ones midnight of their
-# day, so that a version released on the same day as the one before it
-# still follows it in time, as dpkg and lintian want.
+# debian_changelog NEWS: NEWS.md as a Debian changelog. The latest entry
+# takes SOURCE_DATE_EPOCH, earlier ones midnight of their day, so that a
+# version released the same day as the last still follows it in time.
 debian_changelog() {
     local kind text entry='' when="@$SOURCE_DATE_EPOCH"
     while IFS=$'\t' read -r kind text; do
@@ -184,18 +163,15 @@ debian_changelog() {
     printf '\n -- %s  %s\n' "$maintainer" "$(date -R -d "$when")"
 }
 
-# try_deb NAME: the package of this machine's architecture is tried as
-# the README gives, in a pristine Debian: apt install ./DEB installs it,
-# runs it, upgrades it to a later version made for the trial alone, runs
-# that, and purges it (packaging/debian/pristine-install.sh).
+# try_deb NAME: in a pristine Debian, installed as the README says, run,
+# upgraded, run and purged (packaging/debian/pristine-install.sh).
 try_deb() {
     native_trial deb "$1" "apt install ./$(download_name deb "$1")" purge || return 0
     "$packaging/debian/pristine-install.sh" "$report" "$dist/$(download_name deb "$1")" "$(later_deb "$1")"
 }
 
-# try_signed_deb NAME: in a signed release, the same from its repository,
-# which apt must refuse where it is signed with another key, republished
-# with the later version.
+# try_signed_deb NAME: the same from the repository, which apt must
+# refuse signed by another key.
 try_signed_deb() {
     local scratch=$work/try-deb
     native_trial deb "$1" "its repository" purge || return 0
@@ -209,8 +185,7 @@ try_signed_deb() {
     "$packaging/debian/pristine-install.sh" "$report" "$dist/apt" "$scratch/later" "$scratch/forged" "$dist/$keyring.gpg"
 }
 
-# later_deb NAME: target NAME's package at the later version, made for a
-# trial in $work/try-deb; its path is printed.
+# later_deb NAME: the path of target NAME's package at the later version.
 later_deb() {
     local later
     later=$work/try-deb/$(download_name deb "$1" "$(later_version "$version")")

@@ -2,21 +2,15 @@
 # SPDX-License-Identifier: MIT
 # SPDX-FileCopyrightText: 2026 The setwalk authors
 # The Windows Installer package: the zip's files in Program Files\setwalk,
-# for every user of the machine, that folder on the system PATH, an entry
-# in installed apps, and upgrades in place. wixl makes it from
-# packaging/windows/setwalk.wxs.in; msibuild adds what wixl cannot (the
-# PATH entry) and the package code; msi-times.py sets its times.
-#
-# The folder is put first on PATH, not last: wine's cmd stops its search at
-# an empty PATH element, and removing a part appended at the end leaves one
-# behind. The folder holds setwalk.exe alone among programs, so it hides
-# nothing of Windows'.
+# for all users, that folder on the system PATH, upgrades in place. wixl
+# makes it; msibuild adds the PATH entry and package code; msi-times.py
+# sets its times. The folder goes first on PATH: wine's cmd stops its search
+# at an empty element, which removing an appended part leaves behind; it
+# holds no program but setwalk.exe, so it hides nothing of Windows'.
 [ -n "${release_state:-}" ] || . "${BASH_SOURCE[0]%/*}/../state.sh"
 
-# msi_target NAME: target NAME's package facts, as the words UPGRADE-CODE
-# WIXL-ARCH PROGRAM-FILES-FOLDER WIN64 TEMPLATE, from its UpgradeCode and
-# platform in cmake/targets, as Windows Installer has a package of each
-# platform name them.
+# msi_target NAME: UPGRADE-CODE WIXL-ARCH PROGRAM-FILES-FOLDER WIN64
+# TEMPLATE for target NAME's package.
 msi_target() {
     local upgrade platform
     upgrade=$(target "$1" upgrade) platform=$(target "$1" msi)
@@ -27,15 +21,13 @@ msi_target() {
     esac
 }
 
-# msi_guid UPGRADE-CODE NAME: the code of NAME (the product or package of
-# a version, a component) in the package of that UpgradeCode: a UUID
-# derived from the two (version 5), so that two builds give the same bytes.
+# msi_guid UPGRADE-CODE NAME: NAME's code (a version's product or package,
+# a component), derived from the two, so that two builds are the same.
 msi_guid() {
     python3 -c 'import sys, uuid; print(str(uuid.uuid5(uuid.UUID(sys.argv[1]), sys.argv[2])).upper())' "$1" "$2"
 }
 
-# make_msi NAME VERSION MSI: target NAME's package of VERSION, written to
-# MSI, and signed with the certificate where the release signs.
+# make_msi NAME VERSION MSI: target NAME's package of VERSION, signed.
 make_msi() {
     local name=$1 as_version=$2 msi=$3 upgrade arch folder win64 template
     local files=$work/msi/$1-$2 components='' component feature='' flat id
@@ -72,7 +64,6 @@ make_msi() {
     [ -z "$certificate" ] || sign_authenticode "$msi"
 }
 
-# pack_msi NAME: target NAME's installer, in $dist.
 pack_msi() {
     make_msi "$1" "$version" "$dist/$(download_name msi "$1")"
     ships "$(download_name msi "$1")" "setwalk/setwalk.exe" "$work/stage/$1/bin/setwalk.exe" "$work/stage/$1.records"
@@ -86,9 +77,8 @@ table() {
     says "$work/check/$name" "$@"
 }
 
-# check_msi NAME: the package's tables say what it is and what it does, it
-# installs exactly the files of the download, and it is signed with the
-# certificate where the release signs.
+# check_msi NAME: its tables say what it is and does, it installs exactly
+# the download's files, and it is signed.
 check_msi() {
     local msi upgrade arch folder win64 template tree top
     msi=$dist/$(download_name msi "$1")
@@ -105,8 +95,6 @@ check_msi() {
     says "$work/check/suminfo" "Template: $template" \
         "Created: $(date -d "@$SOURCE_DATE_EPOCH" '+%a %b %e %H:%M:%S %Y')" \
         "Last saved: $(date -d "@$SOURCE_DATE_EPOCH" '+%a %b %e %H:%M:%S %Y')"
-    # What it installs, anywhere, is exactly the download's files in its
-    # setwalk folder.
     tree=$(unpack "$msi")
     top=${tree#"$work/check/"} top=$work/check/${top%%/*}
     holds_exactly "${msi##*/}" "$top" < <(files_of "$work/stage/$1" folder_place | sed "s|\t|\t${tree#"$top"/}/|")
@@ -114,10 +102,8 @@ check_msi() {
     echo "ok: ${msi##*/}, its tables and files${certificate:+, signed}"
 }
 
-# try_msi NAME: where wine runs the target's programs, the package is
-# installed, upgraded by a later version (made for the trial alone), refused
-# as a downgrade and removed, in a wine prefix of its own
-# (packaging/windows/wine-install.sh).
+# try_msi NAME: where wine runs, the package installed, upgraded, refused
+# as a downgrade and removed (packaging/windows/wine-install.sh).
 try_msi() {
     local msi later later_msi
     msi=$dist/$(download_name msi "$1") later=$(later_version "$version")

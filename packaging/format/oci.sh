@@ -1,16 +1,12 @@
 # shellcheck shell=bash source=packaging/state.sh
 # SPDX-License-Identifier: MIT
 # SPDX-FileCopyrightText: 2026 The setwalk authors
-# The container image: an OCI image layout in a tar archive, whose index
-# holds an image for each Linux target that has a tarball, as container
-# engines name its platform (cmake/processors). Each image is made FROM
-# scratch of one layer: the tarball's own program and notices, nothing
-# else. The layers are tars as the other archives are (sorted, the commit's
-# time, owner 0, no extended attributes), and layout.py writes the JSON
-# compactly with sorted keys, so the same commit gives the same archive.
+# The container image: an OCI layout in a tar, its index an image for each
+# tarball's platform (cmake/processors), each one layer FROM scratch: the
+# tarball's program and notices. The layers are tars as the others are, and
+# layout.py's JSON is compact and sorted, so a commit gives the same bytes.
 [ -n "${release_state:-}" ] || . "${BASH_SOURCE[0]%/*}/../state.sh"
 
-# oci_targets: the targets with an image: those with a tarball.
 oci_targets() {
     local name
     for name in "${targets[@]}"; do
@@ -18,8 +14,7 @@ oci_targets() {
     done
 }
 
-# oci_images: a line for each image: its platform, and the tarball whose
-# program and notices it holds, separated by a tab.
+# oci_images: each image's platform and tarball, tab-separated.
 oci_images() {
     local name
     for name in $(oci_targets); do
@@ -27,9 +22,7 @@ oci_images() {
     done
 }
 
-# oci_place PATH NAME: where an image holds a file of the tree: the
-# program, and the notices and licences beside it; the manual, README and
-# NEWS it has no use for.
+# oci_place PATH NAME: the program, notices and licences, under usr/.
 oci_place() {
     case $1 in
     bin/setwalk | share/doc/setwalk/LICENSE | share/doc/setwalk/THIRD-PARTY-NOTICES | share/doc/setwalk/LGPL-2.1)
@@ -37,8 +30,7 @@ oci_place() {
     esac
 }
 
-# pack_oci: the image's layers laid out, each target's in
-# $work/pack/oci/NAME from its tarball, then archived (oci_archive).
+# pack_oci: each target's layer laid out from its tarball, then archived.
 pack_oci() {
     local name tree
     for name in $(oci_targets); do
@@ -48,8 +40,7 @@ pack_oci() {
     oci_archive
 }
 
-# oci_archive: the layout of the layers in $work/pack/oci, in $dist, with
-# the annotations a registry shows.
+# oci_archive: the layers of $work/pack/oci as the download, annotated.
 oci_archive() {
     local name layout=$work/pack/oci-layout
     rm -rf "$layout"
@@ -67,22 +58,15 @@ oci_archive() {
     tar_of "$layout" blobs index.json oci-layout > "$dist/$(download_name oci)"
 }
 
-# engine TOOL ARG...: the container tool TOOL (podman or skopeo), its
-# configuration, storage and home in $work/engine, each container without
-# a network, run by runc (whose cgroup support is wider than crun's), its
-# limits lowered (a root without CAP_SYS_RESOURCE, in a container of its
-# own, cannot raise them). Root's runs in a mount namespace of its own
-# whose /run, /var/lib, /var/cache, /var/tmp and /dev/shm are empty, so
-# that what it keeps there (runc's state, locks, caches, the unpacked
-# archive) goes with it. A user's podman runs so too, as root of a user
-# namespace of its own that maps the user's subordinate ids (the status is
-# 2 where /etc/subuid or /etc/subgid has none), which podman is told is
-# its rootless namespace, made already: podman could make none inside
-# vary.sh's. Root's and a user's run state (runroot, XDG_RUNTIME_DIR) go
-# in that /run too: in the scratch folder, whose path is long where
-# TMPDIR's is (/tmp/ and 16 characters will do), conmon never reported a
-# container's exit, and podman waited 20 s for it at each run. A user's
-# skopeo keeps nothing outside its home and folder.
+# engine podman|skopeo ARG...: the tool with its configuration, storage and
+# home in $work/engine; containers without a network, run by runc (wider
+# cgroup support than crun's), limits lowered (a root in a container cannot
+# raise them). It runs in a mount namespace whose /run, /var/lib, /var/cache,
+# /var/tmp and /dev/shm are its own tmpfs, so that its state goes with it; a
+# user's podman as root of a user namespace of its subordinate ids (status
+# 2 where it has none), made for it: podman could make none inside vary.sh's.
+# The run state is in that /run: under a long TMPDIR, conmon never reported
+# a container's exit, and podman waited 20 s at each run.
 engine() {
     local in=$work/engine setup=() file start count
     if [ ! -e "$in/containers.conf" ]; then
@@ -120,14 +104,12 @@ engine() {
         exec "$@"' engine "$@"
 }
 
-# engine_gone: $work/engine removed, where the tools have written files as
-# a user's subordinate ids, which the user alone cannot remove.
+# engine_gone: $work/engine's files of a user's subordinate ids removed.
 engine_gone() {
     [ ! -e "$work/engine/containers.conf" ] || engine rm -rf "$work/engine/storage" || true
 }
 
-# index_images INDEX: the images that the image index INDEX (its JSON)
-# names, a line each: its platform and its digest's hex.
+# index_images INDEX: each image of INDEX (JSON): platform and digest.
 index_images() {
     python3 -c 'import json, sys
 for m in json.load(open(sys.argv[1]))["manifests"]:
@@ -135,13 +117,12 @@ for m in json.load(open(sys.argv[1]))["manifests"]:
     print("/".join([p["os"], p["architecture"]] + ([p["variant"]] if "variant" in p else [])), m["digest"][7:])' "$1"
 }
 
-# check_oci: skopeo reads the archive, whose tag names an index of an
-# image for each platform; each image, as skopeo copies it out (checking
-# every digest), is for its platform, runs the program as a user who is
-# not root, carries the annotations, and holds exactly its tarball's
-# program and notices, the program for its platform's processor.
+# check_oci: skopeo reads the tag's index of an image for each platform;
+# each, copied out (every digest checked), is for its platform, runs the
+# program as a user who is not root, is annotated, and holds exactly its
+# tarball's program and notices.
 check_oci() {
-    local download name platform os arch variant image tree said
+    local download name platform os arch variant image tree
     download=$(download_name oci)
     engine skopeo inspect --raw "oci-archive:$dist/$download:$project:$version" > "$work/check/oci-index.json" ||
         die "skopeo cannot read $download as $project:$version"
@@ -155,47 +136,35 @@ check_oci() {
         engine skopeo copy -q --override-os "$os" --override-arch "$arch" ${variant:+--override-variant "$variant"} \
             "oci-archive:$dist/$download:$project:$version" "dir:$image" ||
             die "skopeo cannot copy the $platform image out of $download"
-        # What the image's manifest and config say, a line each.
-        said=$(python3 -c 'import json, os, sys
+        python3 -c 'import json, os, sys
 image = sys.argv[1]
 manifest = json.load(open(os.path.join(image, "manifest.json")))
 config = json.load(open(os.path.join(image, manifest["config"]["digest"].split(":")[1])))
-notes = manifest.get("annotations", {})
+notes = {k.replace("org.opencontainers.image.", ""): v for k, v in manifest.get("annotations", {}).items()}
 print("platform", "/".join([config["os"], config["architecture"]] + ([config["variant"]] if "variant" in config else [])))
 print("entry point", " ".join(config["config"].get("Entrypoint") or ["-"]))
 print("user", config["config"].get("User") or "-")
-print("labels", "the annotations" if config["config"].get("Labels") == notes else "not the annotations")
+print("labels", "the annotations" if config["config"].get("Labels") == manifest.get("annotations") else "other")
 print("layers", len(manifest["layers"]))
-for key in sorted(notes):
-    print(key, notes[key] or "-")
-print("layer", os.path.join(image, manifest["layers"][0]["digest"].split(":")[1]))' "$image")
-        field "$download ($platform)" platform "$(sed -n 's/^platform //p' <<< "$said")" "$platform"
-        field "$download ($platform)" "entry point" "$(sed -n 's/^entry point //p' <<< "$said")" /usr/bin/setwalk
-        field "$download ($platform)" user "$(sed -n 's/^user //p' <<< "$said")" 65534:65534
-        field "$download ($platform)" labels "$(sed -n 's/^labels //p' <<< "$said")" "the annotations"
-        field "$download ($platform)" "number of layers" "$(sed -n 's/^layers //p' <<< "$said")" 1
-        field "$download ($platform)" version "$(sed -n 's/^org.opencontainers.image.version //p' <<< "$said")" "$version"
-        field "$download ($platform)" "time" "$(sed -n 's/^org.opencontainers.image.created //p' <<< "$said")" \
-            "$(date -u -d "@$SOURCE_DATE_EPOCH" +%Y-%m-%dT%H:%M:%SZ)"
-        field "$download ($platform)" revision "$(sed -n 's/^org.opencontainers.image.revision //p' <<< "$said")" "${revision:--}"
-        for note in source licenses title description; do
-            grep -q "^org.opencontainers.image.$note [^-]" <<< "$said" || die "$download ($platform) has no annotation $note"
-        done
-        tar -xzf "$(sed -n 's/^layer //p' <<< "$said")" -C "$tree"
+for key in "version", "created", "revision":
+    print(key, notes.get(key) or "-")
+print("annotated", *sorted(k for k in notes if k in ("source", "licenses", "title", "description") and notes[k]))
+print(os.path.join(image, manifest["layers"][0]["digest"].split(":")[1]))' "$image" > "$work/check/oci-said"
+        printf '%s\n' "platform $platform" "entry point /usr/bin/setwalk" "user 65534:65534" "labels the annotations" \
+            "layers 1" "version $version" "created $(date -u -d "@$SOURCE_DATE_EPOCH" +%Y-%m-%dT%H:%M:%SZ)" \
+            "revision ${revision:--}" "annotated description licenses source title" |
+            diff - <(sed '$d' "$work/check/oci-said") || die "$download ($platform) is not as the lines above say (<: should be, >: is)"
+        tar -xzf "$(tail -n 1 "$work/check/oci-said")" -C "$tree"
         holds_exactly "$download ($platform)" "$tree" < <(files_of "$(unpack "$dist/$(download_name tarball "$name")")" oci_place)
         expect_processor "$tree/usr/bin/setwalk" "$(target "$name" debian)"
     done
     echo "ok: $download, an image for each of $(oci_targets | wc -l) platforms, each its tarball's program and notices"
 }
 
-# try_oci: the archive loaded and its images run by podman, as the README
-# says (see engine): the image of this machine's platform writes the
-# report, and so does an image built of it with COPY --from=; it exits 1
-# with one line on standard error where it cannot write its output; each
-# other platform's image writes the report too, or is said not run where
-# this kernel cannot start its programs in a container (another
-# processor's need a binfmt_misc handler with the F flag, such as
-# qemu-user-static's). A user needs subordinate ids (see engine, unable).
+# try_oci: podman loads the archive as the README says; this platform's
+# image writes the report, and so does one built with COPY --from=; it exits
+# 1 with one line where it cannot write. Another platform's image writes the
+# report too, or is not run where the kernel has no binfmt_misc handler.
 try_oci() {
     local download name platform native what status said
     download=$(download_name oci)
@@ -213,16 +182,14 @@ try_oci() {
     field "podman load -i $download" name "$(cat "$work/check/said")" "Loaded image: localhost/$project:$version"
     expect_report "$report" engine podman run --rm "$project:$version"
     echo "ok: podman run --rm $project:$version ($native) wrote the report"
-    # An image of a user's own, which takes the program as the README says.
     mkdir "$work/engine/build"
     printf '%s\n' 'FROM scratch' "COPY --from=$project:$version /usr/bin/setwalk /usr/local/bin/" \
         'ENTRYPOINT ["/usr/local/bin/setwalk"]' > "$work/engine/build/Containerfile"
     engine podman build -q -t copied "$work/engine/build" > /dev/null || die "podman build cannot COPY --from=$project:$version"
     expect_report "$report" engine podman run --rm copied
     echo "ok: an image built with COPY --from=$project:$version /usr/bin/setwalk wrote the report"
-    # The container gets podman's own standard input and output, each a
-    # pipe that it cannot write to: podman hands them over as its own, owned
-    # by the container's user, which a file or device here must not become.
+    # Pipes it cannot write: podman hands its own standard streams over,
+    # chowned to the container's user, which no file here must become.
     status=0
     said=$(engine podman run --rm --log-driver passthrough "$project:$version" 2>&1 1< <(:) 0< <(:)) || status=$?
     [ "$status" -eq 1 ] || die "podman run $project:$version, its output not writable, exited with status $status, not 1"

@@ -1,15 +1,12 @@
 # shellcheck shell=bash source=packaging/state.sh
 # SPDX-License-Identifier: MIT
 # SPDX-FileCopyrightText: 2026 The setwalk authors
-# The RPM: the tarball's static program, so that it runs on any RPM
-# distribution whatever its glibc, with its papers where RPM distributions
-# keep them. rpmbuild runs with HOME and its database in the scratch folder,
-# none of the host's brp scripts (they would strip a foreign binary with the
-# host's strip, and brp-compress needs bash), no build-id links, and every
-# time stamp at SOURCE_DATE_EPOCH, so that two builds give the same bytes.
+# The RPM: the tarball's static program, which runs whatever the glibc.
+# rpmbuild runs with none of the host's brp scripts (they would strip a
+# foreign binary with the host's strip), no build-id links, and every time
+# stamp at SOURCE_DATE_EPOCH.
 [ -n "${release_state:-}" ] || . "${BASH_SOURCE[0]%/*}/../state.sh"
 
-# pack_rpm NAME: target NAME's RPM, in $dist, signed where the release signs.
 pack_rpm() {
     local rpm
     rpm=$(download_name rpm "$1")
@@ -18,9 +15,7 @@ pack_rpm() {
     ships "$rpm" usr/bin/setwalk "$work/stage/$1/bin/setwalk" "$work/stage/$1.records"
 }
 
-# rpm_place PATH: a file of the RPM (see files_of) where RPM distributions
-# keep it: under usr/, the man page compressed, the licences in
-# usr/share/licenses.
+# rpm_place PATH: where RPM distributions keep a file (see files_of).
 rpm_place() {
     case $1 in
     share/man/*) printf 'usr/%s.gz\tgzip' "$1" ;;
@@ -29,8 +24,7 @@ rpm_place() {
     esac
 }
 
-# make_rpm NAME VERSION RPM [KEY]: target NAME's RPM as version VERSION,
-# written to RPM, and signed with KEY, if given.
+# make_rpm NAME VERSION RPM [KEY]: target NAME's RPM of VERSION, signed by KEY.
 make_rpm() {
     local stage=$work/stage/$1 rpmarch as_version=$2 scratch
     local from path how install='' files='' changelog='' kind
@@ -42,7 +36,6 @@ make_rpm() {
         usr/share/doc/*) kind='%doc ' ;;
         *) kind='' ;;
         esac
-        # The package's changelog, and a document like the others.
         [[ $path != */NEWS.md ]] || changelog=$(rpm_changelog "$from")
         install+="mkdir -p \"%{buildroot}/${path%/*}\""$'\n'
         case $how in
@@ -69,24 +62,19 @@ make_rpm() {
     [ -z "${4:-}" ] || sign_rpm "$3" "$4"
 }
 
-# check_rpm NAME: rpmlint finds nothing that its configuration
-# does not filter with a reason, the RPM holds exactly the files of the
-# download, its name, version, architecture and licence are setwalk's and
-# the target's, and the program, built for the target's processor, runs
-# here (under the target's emulator) and writes the report, with its
-# notices and the LGPL's text beside it.
+# check_rpm NAME: rpmlint is clean, the RPM holds exactly the download's
+# files, its fields are right, and its program, for the target's processor,
+# writes the report.
 check_rpm() {
     local rpm tree name query
     rpm=$dist/$(download_name rpm "$1")
     if [ -n "$sign_key" ]; then
         verify_rpm "$rpm"
-        # rpm (rpmlint's, too) checks the signature, by the key in its database.
         HOME=$work/check rpm --import "$dist/$keyring.asc"
     fi
     tree=$(unpack "$rpm")
     holds_exactly "${rpm##*/}" "$tree" < <(files_of "$work/stage/$1" rpm_place)
-    # rpmlint exits 0 on warnings; a warning is a fault all the same, and
-    # so is a run that does not end by saying it checked the one package.
+    # rpmlint exits 0 on warnings, which are faults all the same.
     if ! HOME=$work/check rpmlint -c "$packaging/rpm/rpmlint.toml" "$rpm" > "$work/check/rpmlint" 2>&1 ||
         grep -qE ': [EW]: ' "$work/check/rpmlint" ||
         ! grep -q '^ *1 packages and 0 specfiles checked; 0 errors, 0 warnings' "$work/check/rpmlint"; then
@@ -106,7 +94,7 @@ check_rpm() {
     echo "ok: ${rpm##*/}, rpmlint clean, with the notices${sign_key:+, signed}"
 }
 
-# rpm_changelog NEWS: NEWS.md in the form of an RPM changelog, newest first.
+# rpm_changelog NEWS: NEWS.md as an RPM changelog.
 rpm_changelog() {
     local kind text
     while IFS=$'\t' read -r kind text; do
@@ -118,36 +106,30 @@ rpm_changelog() {
     done < <(news "$1") | sed 1d
 }
 
-# try_rpm NAME: the RPM of this machine's architecture is tried each way
-# the README gives (see rpm_trial), each in an empty root of its own, as
-# root or in a user namespace: dnf install of the file, and rpm -i.
+# try_rpm NAME: the RPM tried each way the README gives (see rpm_trial).
 try_rpm() {
     native_trial rpm "$1" "dnf install ./$(download_name rpm "$1"), rpm -i" remove || return 0
     rpm_trial file "$dist/$(download_name rpm "$1")" "$(later_rpm "$1" "$sign_key")"
     rpm_trial rpm "$dist/$(download_name rpm "$1")" "$(later_rpm "$1" "$sign_key")"
 }
 
-# try_signed_rpm NAME: in a signed release, its repository, with both gpg
-# checks on, where dnf must also refuse an unsigned RPM, and the
-# repository where the user's key file holds another key.
+# try_signed_rpm NAME: the repository, and dnf refusing an unsigned RPM
+# and a repository whose key file holds another key.
 try_signed_rpm() {
     local scratch=$work/try-rpm
     native_trial rpm "$1" "its repository" remove || return 0
     make_rpm_repository "$scratch/later" "$(later_rpm "$1" "$sign_key")"
-    # dnf refuses an unsigned RPM from a signed repository,
     make_rpm_repository "$scratch/unsigned-repository" "$(later_rpm "$1")"
     new_rpm_root "$scratch/refused" "$scratch/unsigned-repository" "$dist/$keyring.asc"
     refused "$scratch/refused" 'not signed' "an unsigned RPM"
-    # and the release's repository where the key file holds another key.
     other_key "$scratch/other"
     new_rpm_root "$scratch/refused" "$dist/rpm" "$scratch/other/key.asc"
     refused "$scratch/refused" 'GPG signature verification error' "the repository, given another key"
     rpm_trial repository "$dist/rpm" "$scratch/later"
 }
 
-# later_rpm NAME [KEY]: target NAME's RPM at the later version, made for a
-# trial in $work/try-rpm (signed by KEY, if given, else unsigned); its path
-# is printed.
+# later_rpm NAME [KEY]: the path of target NAME's RPM at the later version,
+# made once (signed by KEY, if given).
 later_rpm() {
     local later
     later=$work/try-rpm/${2:+signed/}$(download_name rpm "$1" "$(later_version "$version")")
@@ -155,15 +137,12 @@ later_rpm() {
     echo "$later"
 }
 
-# new_rpm_root ROOT [REPOSITORY KEY]: an empty root for a trial, with its
-# own rpm database; given a repository, set up as the README says: the key
-# file KEY installed where setwalk.repo names it, and setwalk.repo, its
-# address the folder REPOSITORY.
+# new_rpm_root ROOT [REPOSITORY KEY]: an empty root with its own database;
+# with the key file and setwalk.repo of REPOSITORY, as the README says.
 new_rpm_root() {
     local key
     rm -rf "$1"
-    # dnf takes the repositories of the root's /etc/yum.repos.d, where
-    # there is one, else this machine's.
+    # Else dnf takes this machine's repositories.
     mkdir -p "$1/etc/yum.repos.d"
     in_root "$1" rpm --initdb
     [ $# -eq 3 ] || return 0
@@ -172,8 +151,7 @@ new_rpm_root() {
     sed "s|^baseurl=.*|baseurl=file://${2// /%20}|" "$dist/rpm/$project.repo" > "$1/etc/yum.repos.d/$project.repo"
 }
 
-# refused ROOT WORDS WHAT: dnf, installing setwalk into ROOT, refuses WHAT
-# and says WORDS of why.
+# refused ROOT WORDS WHAT: dnf refuses to install WHAT, saying WORDS.
 refused() {
     if in_root "$1" dnf install setwalk > "$1.log" 2>&1 || ! grep -q "$2" "$1.log"; then
         cat "$1.log"
@@ -182,10 +160,8 @@ refused() {
     echo "dnf refused $3: $(grep -m 1 "$2" "$1.log")"
 }
 
-# rpm_trial WAY RPM LATER: the trial of try_rpm, the way WAY: file (dnf
-# install ./RPM, dnf install ./LATER, dnf remove), rpm (rpm -i RPM, rpm -U
-# LATER, rpm -e) or repository (dnf install from the repository RPM, dnf
-# upgrade from the repository LATER, dnf remove).
+# rpm_trial file|rpm|repository RPM LATER: RPM installed, upgraded to
+# LATER and removed in a root of its own, by dnf or rpm.
 rpm_trial() {
     local trial_root=$work/try-rpm/$1 install upgrade remove installed upgraded file left
     case $1 in
@@ -220,10 +196,8 @@ rpm_trial() {
 }
 
 # in_root ROOT rpm|dnf ARGUMENT...: rpm or dnf on the trial root ROOT, as
-# root (see as_root), rpm without Debian's advice to use alien, dnf with
-# the repositories of ROOT alone (a path in a URL has its spaces as %20).
-# Both keep their database in ROOT (Debian's rpm in HOME's .rpmdb, which is
-# ROOT's /root).
+# root, with ROOT's repositories and database alone (Debian's rpm keeps it
+# in HOME's .rpmdb, ROOT's /root).
 in_root() {
     local trial_root=$1 key
     case $2 in
@@ -232,12 +206,9 @@ in_root() {
         HOME=/root as_root rpm --root "$trial_root" "$@" 2> >(grep -v -e Alien -e 'know what you are doing' >&2 || true) ;;
     dnf)
         shift 2
-        # dnf reads a repository's file:// key on this machine, even with
-        # --installroot: it is shown the root's own key file instead. Its
-        # cache is the scratch folder's, for its lock, which it takes
-        # there, out of the root, and which as a user it could not take in
-        # this machine's /var/cache/dnf; a file or two of the cache goes
-        # to the same path within the root.
+        # dnf reads a file:// key on this machine, even with --installroot,
+        # so it is shown the root's. Its cache, where it takes its lock, is
+        # the scratch folder's, not /var/cache/dnf, which a user cannot lock.
         key=''
         [ ! -f "$trial_root/etc/yum.repos.d/$project.repo" ] ||
             key=$(sed -n 's|^gpgkey=file://||p' "$trial_root/etc/yum.repos.d/$project.repo")

@@ -5,10 +5,15 @@
 # Linux programs carry, which the LGPL asks to go with them.
 [ -n "${release_state:-}" ] || . "${BASH_SOURCE[0]%/*}/../state.sh"
 
-# pack_source: the sources, in $dist.
+# pack_source: setwalk's source, and glibc's (Debian's glibc-source: the
+# upstream tarball and Debian's changes), the very version linked.
 pack_source() {
     pack_setwalk_source
-    pack_glibc_source
+    [ "$(dpkg-query -W -f='${Version}' glibc-source)" = "$glibc" ] ||
+        die "glibc-source is not at $glibc, the version of libc6-dev (apt-get install glibc-source=$glibc)"
+    mkdir "$work/pack/glibc-$glibc"
+    cp -R /usr/src/glibc/. "$work/pack/glibc-$glibc/"
+    tar_of "$work/pack" "glibc-$glibc" | xz -T1 -6 > "$dist/$(download_name glibc-source)"
 }
 
 # pack_setwalk_source: setwalk's source, the commit's files.
@@ -17,20 +22,8 @@ pack_setwalk_source() {
         gzip -9n > "$dist/$(download_name source)"
 }
 
-# pack_glibc_source: glibc's source.
-pack_glibc_source() {
-    # Debian's glibc-source ships the upstream tarball and Debian's changes;
-    # it must be the very version that was linked.
-    [ "$(dpkg-query -W -f='${Version}' glibc-source)" = "$glibc" ] ||
-        die "glibc-source is not at $glibc, the version of libc6-dev (apt-get install glibc-source=$glibc)"
-    mkdir "$work/pack/glibc-$glibc"
-    cp -R /usr/src/glibc/. "$work/pack/glibc-$glibc/"
-    tar_folder "glibc-$glibc" | xz -T1 -6 > "$dist/$(download_name glibc-source)"
-}
-
-# check_source: setwalk's source holds exactly the files of the commit,
-# and builds and passes its tests with the build-and-run and test commands
-# of the README inside it, as written there.
+# check_source: setwalk's source holds exactly the commit's files, and
+# builds and passes its tests with its README's commands.
 check_source() {
     local tree log=$work/check/source.log build_and_run test cases download
     download=$(download_name source)
@@ -44,15 +37,13 @@ check_source() {
         cmp "$report" "$work/check/out" || exit 1
         bash -c "$test"
     ) > "$log" 2>&1 || { cat "$log"; die "$download does not build and pass with its README's commands"; }
-    # All of the build's cases: a test command that ran none is no test.
     cases=$(ctest --test-dir "$tree/build" -N | sed -n 's/^Total Tests: //p')
     grep -x "100% tests passed, 0 tests failed out of ${cases:-0}" "$log" ||
         { cat "$log"; die "$download: its README's test command did not pass all ${cases:-0} cases"; }
     echo "ok: $download"
 }
 
-# holds_the_commit TREE: TREE, unpacked from the source download, holds
-# exactly the files of the commit, as committed.
+# holds_the_commit TREE: TREE holds exactly the commit's files.
 holds_the_commit() {
     local commit path
     commit=$(mktemp -d "$work/check/commit.XXXX")
@@ -62,9 +53,8 @@ holds_the_commit() {
     done | holds_exactly "$(download_name source)" "$1"
 }
 
-# check_glibc_source: the glibc source unpacks to one folder glibc-VERSION,
-# whose Debian changelog is of the very glibc that the Linux programs'
-# link records name, beside that version's upstream tarball.
+# check_glibc_source: one folder glibc-VERSION, its Debian changelog of the
+# glibc linked, beside that version's upstream tarball.
 check_glibc_source() {
     local download tree=$work/check/glibc-source linked upstream
     download=$(download_name glibc-source)

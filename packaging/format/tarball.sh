@@ -5,19 +5,16 @@
 # linked statically.
 [ -n "${release_state:-}" ] || . "${BASH_SOURCE[0]%/*}/../state.sh"
 
-# pack_tarball NAME: target NAME's tarball, in $dist.
 pack_tarball() {
     local top stage=$work/stage/$1
     top=$(download_name tarball "$1") top=${top%.tar.gz}
     lay_out "$work/pack/$top" < <(files_of "$stage" tree_place)
-    tar_folder "$top" | gzip -9n > "$dist/$top.tar.gz"
+    tar_of "$work/pack" "$top" | gzip -9n > "$dist/$top.tar.gz"
     ships "$top.tar.gz" "$top/bin/setwalk" "$stage/bin/setwalk" "$stage.records"
 }
 
-# check_tarball NAME: it holds exactly the files of the download, its
-# program is for the target's processor and runs here (under the target's
-# emulator) and writes the report, and its notices give glibc's version,
-# licence text and source.
+# check_tarball NAME: it holds exactly the download's files, its program
+# writes the report, and its notices give glibc's version, licence and source.
 check_tarball() {
     local download tree
     download=$(download_name tarball "$1")

@@ -4,7 +4,6 @@
 # The Windows zip: the program and its papers side by side in one folder.
 [ -n "${release_state:-}" ] || . "${BASH_SOURCE[0]%/*}/../state.sh"
 
-# pack_zip NAME: target NAME's zip, in $dist.
 pack_zip() {
     local top stage=$work/stage/$1
     top=$(download_name zip "$1") top=${top%.zip}
@@ -13,11 +12,9 @@ pack_zip() {
     ships "$top.zip" "$top/setwalk.exe" "$stage/bin/setwalk.exe" "$stage.records"
 }
 
-# check_zip NAME: it holds exactly the files of the download, setwalk.exe
-# is the console program for the target's processor that cmake/targets
-# names, imports nothing but what every Windows has, and is signed with the
-# certificate where the release signs, the notices credit mingw-w64's code,
-# and the program runs alone in an empty folder under wine.
+# check_zip NAME: it holds exactly the download's files; setwalk.exe is the
+# target's kind, imports what every Windows has, is signed, and runs alone in
+# a folder under wine; the notices credit mingw-w64.
 check_zip() {
     local download tree alone
     download=$(download_name zip "$1")

@@ -5,15 +5,11 @@
 
     layout.py FOLDER TAG KEY=VALUE... < IMAGES
 
-IMAGES is a tab-separated list, a line for each image: its platform as the
-container engines name it (linux/arm/v7, say), its layer as a tar and the
-same compressed by gzip, and the download the layer's files come from.
-Each KEY=VALUE is an org.opencontainers.image annotation (version,
-revision, ...), which the images' manifests, their configs' labels and the
-index carry; created is also the configs' time. FOLDER gets the layout:
-oci-layout, index.json naming one image index as TAG, and the blobs. The
-JSON is written compactly with sorted keys, so the same inputs give the
-same bytes and digests.
+IMAGES lists each image: platform (linux/arm/v7, say), layer as a tar and
+gzipped, and the download its files come from, tab-separated. Each
+KEY=VALUE is an org.opencontainers.image annotation of the manifests, the
+configs' labels and the index; created is also the configs' time. The JSON
+is compact with sorted keys, so the same inputs give the same bytes.
 """
 import hashlib
 import json
@@ -25,7 +21,6 @@ MEDIA = "application/vnd.oci.image."
 
 
 def blob(folder, data, media_type, **more):
-    """Stores DATA as a blob of FOLDER; returns its descriptor."""
     digest = hashlib.sha256(data).hexdigest()
     with open(os.path.join(folder, "blobs", "sha256", digest), "wb") as out:
         out.write(data)

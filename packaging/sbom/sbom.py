@@ -5,15 +5,11 @@
 
     sbom.py VERSION CREDITS SHIPPED [IMAGE IMAGES] > setwalk-VERSION.cdx.json
 
-SHIPPED is a tab-separated list, a line for each shipped program: the
-download it ships in, its path there, the file itself and its link records
-(what packaging/link-records.sh printed). IMAGE is the container image, an
-OCI image layout in a tar archive, whose index and each platform's image
-are listed by their digests; IMAGES says, a line each, a platform and the
-download whose program its image holds. CREDITS is packaging/credits as
-the release's credits function prints it: source, licence and texts,
-tab-separated. The document is the same for the same inputs: its time is
-SOURCE_DATE_EPOCH and its serial number is derived from its content.
+SHIPPED lists each program shipped: download, path there, file and link
+records, tab-separated. IMAGE, the container image, is listed by its
+digests; IMAGES gives each platform's download. CREDITS is what the
+release's credits function prints. Its time is SOURCE_DATE_EPOCH and its
+serial number is derived from its content.
 """
 import hashlib
 import json
@@ -35,8 +31,7 @@ def licences(credits_path):
 
 
 def licence_entry(expression):
-    # A single identifier goes in as an id, which the schema checks against
-    # the SPDX list; a compound one as an expression.
+    # An id, which the schema checks against the SPDX list, or an expression.
     if " " in expression:
         return [{"expression": expression}]
     return [{"license": {"id": expression}}]
@@ -53,8 +48,7 @@ def purl(package, version):
 
 
 def images(version, archive_path, images_path, programs):
-    """The container image's component: its index, and an image for each
-    platform, which holds the program that PROGRAMS gives for its download."""
+    """The image's component: its index, and each platform's image."""
     holds = {}
     with open(images_path, encoding="utf-8") as lines:
         for line in lines:
@@ -140,8 +134,7 @@ def main(version, credits_path, shipped_path, archive_path=None, images_path=Non
         "specVersion": "1.5",
         "version": 1,
         "metadata": {
-            "timestamp": datetime.fromtimestamp(epoch, timezone.utc)
-            .strftime("%Y-%m-%dT%H:%M:%SZ"),
+            "timestamp": datetime.fromtimestamp(epoch, timezone.utc).strftime("%Y-%m-%dT%H:%M:%SZ"),
             "component": {
                 "type": "application",
                 "bom-ref": "setwalk",

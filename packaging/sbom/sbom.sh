@@ -1,13 +1,10 @@
 # shellcheck shell=bash source=packaging/state.sh
 # SPDX-License-Identifier: MIT
 # SPDX-FileCopyrightText: 2026 The setwalk authors
-# The release's bill of materials, setwalk-VERSION.cdx.json: sbom.py writes
-# it from the programs that the formats ship ($work/shipped) and their link
-# records, and the container image, if made, with the tarball each of its
-# images holds ($work/images); check.js validates it.
+# The SBOM: sbom.py writes it of the programs shipped ($work/shipped), their
+# link records, and the image's tarballs ($work/images); check.js validates.
 [ -n "${release_state:-}" ] || . "${BASH_SOURCE[0]%/*}/../state.sh"
 
-# write_sbom: the SBOM, in $dist.
 write_sbom() {
     local image
     image=$dist/$(download_name oci)
@@ -17,12 +14,10 @@ write_sbom() {
         > "$dist/$(download_name sbom)"
 }
 
-# sbom_describes_downloads SBOM: each program the SBOM lists is in its
-# download, at its path, with its sha256, and the SBOM lists glibc inside
-# it exactly when the program is linked statically (its versions go in
-# $work/check/glibcs); the container image, if made, is listed with the
-# digests of its index and of each platform's image as skopeo reads them
-# from it; every download of the table of targets is listed.
+# sbom_describes_downloads SBOM: each program listed is in its download at
+# its path, with its sha256, glibc inside exactly when linked statically
+# (versions in $work/check/glibcs); the image with its digests as skopeo
+# reads them; every target's download is listed.
 sbom_describes_downloads() {
     local download path sha256 carried tree kind listed=$work/check/listed unlisted image
     : > "$listed"
@@ -30,8 +25,6 @@ sbom_describes_downloads() {
     while IFS=$'\t' read -r download path sha256 carried; do
         echo "$download" >> "$listed"
         tree=$(unpack "$dist/$download")
-        # A zip's, tarball's or installer's paths begin with its one folder,
-        # where unpack leaves them.
         case $download in *.zip | *.tar.gz | *.msi) tree=${tree%/*} ;; esac
         [ -f "$tree/$path" ] || die "$download has no $path, which the SBOM lists"
         [ "$(sha256sum < "$tree/$path" | cut -d' ' -f1)" = "$sha256" ] ||
@@ -68,11 +61,9 @@ for b in json.load(open(sys.argv[1]))["components"]:
     [ -z "$unlisted" ] || die "the SBOM does not list $unlisted"
 }
 
-# check_sbom: the SBOM passes the CycloneDX 1.5 schema with a validator
-# from the npm registry, at the versions package-lock.json pins, installed
-# from the cache that release.sh --fetch filled, which must also
-# turn down a planted fault; it describes the downloads as they are (see
-# sbom_describes_downloads); and it names one glibc, the one linked.
+# check_sbom: the SBOM passes the CycloneDX 1.5 schema (package-lock.json's
+# validator, which must turn down a planted fault), describes the downloads
+# as they are, and names one glibc, the one linked.
 check_sbom() {
     local sbom validator=$work/sbom glibcs
     sbom=$dist/$(download_name sbom)

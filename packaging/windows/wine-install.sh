@@ -6,26 +6,17 @@
 #
 #   packaging/windows/wine-install.sh WINE MSI LATER-MSI REPORT
 #
-# WINE is the width of the wine that runs the package's program, win32 or
-# win64 (its target's in cmake/targets). LATER-MSI is the same package of a later version. Installs MSI quietly,
-# then wants a new cmd, started in an empty folder, to find setwalk on PATH
-# and write exactly REPORT; the system PATH to hold the install folder once;
-# and installed apps to list setwalk once, with its version and publisher.
-# LATER-MSI must then upgrade it in place (one entry, the later version,
-# the folder once on PATH), MSI must be refused as a downgrade, and the
-# uninstall must leave no file, no entry, and PATH as it was before.
-#
-# The prefix is a 64-bit one, as most Windows machines are: a 64-bit
-# package is tried with this machine's wine64 alone; a 32-bit one goes to
-# Program Files (x86) and the registry's 32-bit view, and its setwalk.exe
-# needs 32-bit wine, so it is tried with the wine64 and wine32 of setwalk's
-# root (cmake/wine32-root.sh, made here if it is not yet).
+# WINE is the target's, win32 or win64. Once MSI is installed, a new cmd in
+# an empty folder finds setwalk on PATH and it writes REPORT; the folder is
+# once on PATH, setwalk once in installed apps. LATER-MSI upgrades it in
+# place, MSI is refused as a downgrade, and the uninstall leaves nothing.
+# The prefix is 64-bit, as most Windows is: a 32-bit package goes to Program
+# Files (x86) and the 32-bit registry view, under setwalk's wine32 root.
 set -eEuo pipefail
 trap 'echo "wine-install.sh: line $LINENO: $BASH_COMMAND failed (status $?)" >&2' ERR
 [ $# -eq 4 ] || { echo "usage: wine-install.sh WINE MSI LATER-MSI REPORT" >&2; exit 2; }
 msi=$(realpath "$2") later=$(realpath "$3") report=$(realpath "$4")
 wine32_root=$(cd "$(dirname "$0")/../../cmake" && pwd)/wine32-root.sh
-# in_root: what runs wine's own programs, where the package needs the root.
 case $1 in
 win64) folder='Program Files' view=64 in_root=() ;;
 win32) folder='Program Files (x86)' view=32 in_root=("$wine32_root" run) ;;
@@ -41,7 +32,6 @@ trap '"${in_root[@]}" "$WINESERVER" -k 2> /dev/null || true; rm -rf "$work"' EXI
 fail() { echo "wine-install.sh: ${msi##*/}: $*" >&2; exit 1; }
 # on_windows PROGRAM ARGUMENT...: PROGRAM run by wine, its output without CR.
 on_windows() { "${in_root[@]}" "$WINELOADER" "$@" < /dev/null 2> /dev/null | tr -d '\r'; }
-# msiexec OPTION MSI: msiexec's status for MSI, quiet.
 msiexec() { "${in_root[@]}" "$WINELOADER" msiexec "$1" "$(on_windows winepath -w "$2")" /qn < /dev/null > /dev/null 2>&1; }
 version() { msiinfo export "$1" Property | tr -d '\r' | sed -n 's/^ProductVersion\t//p'; }
 
@@ -49,12 +39,10 @@ system_path() {
     on_windows reg query 'HKLM\System\CurrentControlSet\Control\Session Manager\Environment' /v PATH |
         sed -n 's/^ *PATH *REG_[A-Z_]* *//p'
 }
-# times_on_path: how often the install folder stands on the system PATH.
 times_on_path() {
     system_path | tr ';' '\n' | grep -cixF -e "C:\\$folder\\setwalk\\" -e "C:\\$folder\\setwalk" || true
 }
-# entries: name, version and publisher of each installed-apps entry named
-# setwalk, a line each, from the registry view of the package's processor.
+# entries: name, version and publisher of each installed-apps entry setwalk.
 entries() {
     on_windows reg query 'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall' /s "/reg:$view" | awk '
         function flush() { if (name == "setwalk") print name "\t" version "\t" publisher
