@@ -1,17 +1,13 @@
 #!/bin/bash
 # SPDX-License-Identifier: MIT
 # SPDX-FileCopyrightText: 2026 The setwalk authors
-# Starts a Windows program under wine for the test suite and the release,
-# with wine's own messages off:
+# Runs a Windows program under wine for the suite and the release, wine's
+# messages off; or says which wine (--version, touching no prefix), makes or
+# updates the prefix and starts its server (--prepare), prints the command
+# that runs a program in the places found here (--launcher), or stops the
+# prefix's server and programs (--stop):
 #
-#   wine-run.sh ARCH PROGRAM ARGUMENT...   runs PROGRAM
-#   wine-run.sh ARCH --version             says which wine, touching no prefix
-#   wine-run.sh ARCH --prepare             makes or updates the prefix, quietly,
-#                                          and starts its server, once
-#   wine-run.sh ARCH --launcher            prints the command that runs a
-#                                          program in the places found here
-#   wine-run.sh ARCH --stop                stops the prefix's wine server, and
-#                                          so its programs
+#   wine-run.sh ARCH PROGRAM ARGUMENT... | --version | --prepare | --launcher | --stop
 #
 # ARCH (win32 or win64) takes the loader and server of its width, never
 # Debian's `wine`: win64 this machine's, win32 those of setwalk's own root
@@ -33,7 +29,7 @@ win64)
     loader=/usr/lib/wine/wine64 server=/usr/lib/wine/wineserver64 in_root=()
     own_is=SETWALK_WINEPREFIX64 own=${SETWALK_WINEPREFIX64:-$tmp/setwalk-wine64-$(id -u)} ;;
 *)
-    echo "usage: wine-run.sh win32|win64 PROGRAM ARGUMENT... | --version | --prepare | --launcher" >&2
+    echo "usage: wine-run.sh win32|win64 PROGRAM ARGUMENT... | --version | --prepare | --launcher | --stop" >&2
     exit 2 ;;
 esac
 export WINELOADER=$loader WINESERVER=$server

@@ -4,16 +4,12 @@
 # A Debian root of setwalk's own, in which 32-bit Windows programs run
 # under wine whatever this machine has installed:
 #
-#   wine32-root.sh make            makes it, or makes it anew when it is
-#                                  incomplete or its wine is not the archive's
-#   wine32-root.sh run COMMAND...  runs COMMAND in it
-#   wine32-root.sh state           says made, stale, incomplete, missing or
-#                                  foreign (a folder it did not make)
-#   wine32-root.sh where           says where it is
-#   wine32-root.sh can             says why it cannot be made or entered
-#                                  here (status 1), or nothing
-#   wine32-root.sh remove          removes it
+#   wine32-root.sh make | run COMMAND... | state | where | can | remove
 #
+# make makes it, or makes it anew when incomplete or its wine is not the
+# archive's; run runs COMMAND in it; state says made, stale, incomplete,
+# missing or foreign (a folder it did not make); can says why it cannot be
+# made or entered here (status 1), or nothing.
 # The host's wine32:i386 cannot always be installed (the i386 index can lag
 # amd64's); the root holds wine32 and wine64 of Debian's main suite alone.
 # mmdebstrap makes it once, under a lock, into a folder beside it that takes

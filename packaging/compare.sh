@@ -202,18 +202,15 @@ json.dump(bom, sys.stdout, indent=1, sort_keys=True)' "${!tree}/$1" > "$work/$tr
 while read -r file; do differs "$file" "only in the rebuild"; done < <(comm -13 "$work/release.files" "$work/rebuild.files")
 signing_makes=$(comm -23 <("${0%/*}/release.sh" --sign KEY --downloads | cut -f1 | sort) \
     <("${0%/*}/release.sh" --downloads | cut -f1 | sort))
-while read -r file; do
+only=$(comm -23 "$work/release.files" "$work/rebuild.files")
+for file in $only; do
     grep -qxF -e "$file" -e "${file%%/*}/" <<< "$signing_makes" || differs "$file" "not in the rebuild"
-done < <(comm -23 "$work/release.files" "$work/rebuild.files")
-[ -z "$(comm -23 "$work/release.files" "$work/rebuild.files")" ] ||
-    echo "only in the release, made by signing: $(comm -23 "$work/release.files" "$work/rebuild.files" |
-        sed 's|^\(apt\|rpm\)/.*|\1/|' | uniq | paste -sd' ')"
+done
+[ -z "$only" ] || echo "only in the release, made by signing: $(sed 's|^\(apt\|rpm\)/.*|\1/|' <<< "$only" | uniq | paste -sd' ')"
 # What signing changes: the signed downloads, and the SBOM and buildinfo,
 # which hold their sha256.
 variant=()
-while read -r file; do
-    ! signed "$file" || variant+=("$file")
-done < <(comm -12 "$work/release.files" "$work/rebuild.files")
+for file in $(comm -12 "$work/release.files" "$work/rebuild.files"); do ! signed "$file" || variant+=("$file"); done
 [ ${#variant[@]} -eq 0 ] || mapfile -t -O ${#variant[@]} variant < <(grep -E '\.(cdx\.json|buildinfo)$' "$work/release.files" || true)
 
 while read -r file; do

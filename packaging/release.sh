@@ -22,13 +22,9 @@ if [ -z "${SETWALK_RELEASE_ENV:-}" ]; then
     GNUPGHOME=${GNUPGHOME:-${HOME:-/nonexistent}/.gnupg}
     # What --fetch fills, in the caller's cache folder unless named.
     cache=${XDG_CACHE_HOME:-${HOME:-$(getent passwd "$(id -u)" | cut -d: -f6)}/.cache}/setwalk
-    # shellcheck disable=SC2034 # kept below, by their names
-    SETWALK_SYSROOTS=${SETWALK_SYSROOTS:-$cache/sysroots} \
-        SETWALK_DEBIAN_PACKAGES=${SETWALK_DEBIAN_PACKAGES:-$cache/debian-minbase} \
-        SETWALK_NPM_CACHE=${SETWALK_NPM_CACHE:-$cache/npm}
-    export SETWALK_SYSROOTS SETWALK_DEBIAN_PACKAGES SETWALK_NPM_CACHE
+    export SETWALK_SYSROOTS=${SETWALK_SYSROOTS:-$cache/sysroots} SETWALK_NPM_CACHE=${SETWALK_NPM_CACHE:-$cache/npm} \
+        SETWALK_DEBIAN_PACKAGES=${SETWALK_DEBIAN_PACKAGES:-$cache/debian-minbase} SETWALK_WINE32_ROOT
     SETWALK_WINE32_ROOT=$("$root/cmake/wine32-root.sh" where)
-    export SETWALK_WINE32_ROOT
     [ "$*" != --fetch ] || exec "$packaging/fetch.sh"
     for kept in SOURCE_DATE_EPOCH GNUPGHOME SETWALK_AUTHENTICODE_PASSWORD TMPDIR SETWALK_SYSROOTS \
         SETWALK_DEBIAN_PACKAGES SETWALK_NPM_CACHE SETWALK_WINEPREFIX SETWALK_WINEPREFIX64 SETWALK_WINE32_ROOT; do
@@ -97,9 +93,8 @@ done < <(missing_packages)
 [ ! -e "$out" ] || [ -z "$(ls -A "$out")" ] || die "$out is not empty"
 # The native build is linux-x86_64, and the SBOM's and buildinfo's facts
 # are Debian 12's packages.
-[ "$(uname -sm)" = "Linux x86_64" ] || die "a release is made on Linux on x86_64"
-os=$(. /etc/os-release && echo "${ID:-}-${VERSION_ID:-}")
-[ "$os" = debian-12 ] || die "a release is made on Debian 12, and this is $os (/etc/os-release)"
+os=$(uname -sm; . /etc/os-release && echo "${ID:-} ${VERSION_ID:-}")
+[ "$os" = $'Linux x86_64\ndebian 12' ] || die "a release is made on Debian 12 on x86_64, and this is $(paste -sd' ' <<< "$os")"
 
 read_facts
 [ -z "$alone" ] || [ "$alone" = source ] || target "$alone" name > /dev/null

@@ -10,20 +10,15 @@
 # from a new clone into OUT, with the same --skip and no key, offline, as
 # the caller, with what differs between machines varied:
 #
-#   the build path     the clone is under a folder whose name has a space
-#   directory order    the clone is seen through disorderfs, which lists
-#                      each folder's entries in a new random order
-#   the filesystem     the release's work folder (TMPDIR) is on a tmpfs,
-#                      in a folder whose name has a space
-#   host, domain       other names, in a UTS namespace of its own
-#   time zone, locale  Pacific/Chatham (UTC+13:45) and C.UTF-8
-#   umask              077 for the clone and the release's caller
-#   CPUs               one, by taskset
-#   the caller's       CXXFLAGS, LDFLAGS and DEB_BUILD_OPTIONS that would
-#   environment        change the programs if they reached a compiler, and
-#                      another HOME, whose name has a space and whose git
-#                      configuration would change the source download if
-#                      git read it
+#   build path         the clone's folder name has a space
+#   directory order    disorderfs shows each folder's entries in random order
+#   filesystem         the work folder (TMPDIR) is on a tmpfs, its name with a space
+#   host, domain       other names, in a UTS namespace
+#   time zone, locale  Pacific/Chatham (UTC+13:45), C.UTF-8
+#   umask, CPUs        077; one, by taskset
+#   environment        CXXFLAGS, LDFLAGS and DEB_BUILD_OPTIONS that would change
+#                      the programs, and a HOME whose git configuration would
+#                      change the source download
 #
 # Then packaging/compare.sh compares the two. reprotest can put neither a
 # space in the build path nor the work folder on a tmpfs. A user needs

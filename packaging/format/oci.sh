@@ -49,8 +49,8 @@ oci_archive() {
         gzip -9n < "$work/pack/oci/$name.tar" > "$work/pack/oci/$name.tar.gz"
     done
     paste <(oci_images | cut -f1) <(oci_targets | sed "s|.*|$work/pack/oci/&.tar|") \
-        <(oci_targets | sed "s|.*|$work/pack/oci/&.tar.gz|") <(oci_images | cut -f2) | python3 "$packaging/oci/layout.py" "$layout" "$project:$version" version="$version" \
-        revision="$revision" source="$repository_url" \
+        <(oci_targets | sed "s|.*|$work/pack/oci/&.tar.gz|") <(oci_images | cut -f2) |
+        python3 "$packaging/oci/layout.py" "$layout" "$project:$version" version="$version" revision="$revision" source="$repository_url" \
         licenses="$(licences <(cat "$work"/stage/*.records) | awk -v RS=' AND ' '{ sub(/\n$/, "") }
             !seen[$0]++ { printf "%s%s", n++ ? " AND " : "", $0 }')" title="$project" \
         description="$(sed -n 's/^Summary: *//p' "$packaging/rpm/setwalk.spec.in")" \
@@ -77,10 +77,14 @@ engine() {
         printf '[storage]\ndriver = "vfs"\ngraphroot = "%s"\nrootless_storage_path = "%s"\nrunroot = "/run/containers/storage"\n' \
             "$in/storage" "$in/storage" > "$in/storage.conf"
     fi
-    if [ "$(id -u)" -ne 0 ] && [ "$1" = skopeo ]; then
-        env HOME="$in/home" skopeo --tmpdir "$in/tmp" "${@:2}"
+    [ "$1" != podman ] || set -- podman --log-level error "${@:2}"
+    [ "$1" != skopeo ] || set -- skopeo --tmpdir "$in/tmp" "${@:2}"
+    if [ "$(id -u)" -eq 0 ]; then
+        setup=(unshare)
+    elif [ "$1" = skopeo ]; then
+        env HOME="$in/home" "$@"
         return
-    elif [ "$(id -u)" -ne 0 ]; then
+    else
         setup=(_CONTAINERS_USERNS_CONFIGURED=done _CONTAINERS_ROOTLESS_UID="$(id -u)" _CONTAINERS_ROOTLESS_GID="$(id -g)"
             unshare)
         for file in subuid subgid; do
@@ -89,13 +93,7 @@ engine() {
             [ "$file" = subuid ] && setup+=(--map-user=0 --map-users="$start,1,$count") ||
                 setup+=(--map-group=0 --map-groups="$start,1,$count")
         done
-    else
-        setup=(unshare)
     fi
-    case $1 in
-    podman) set -- podman --log-level error "${@:2}" ;;
-    skopeo) set -- skopeo --tmpdir "$in/tmp" "${@:2}" ;;
-    esac
     # shellcheck disable=SC2016 # expanded by the inner shell
     env CONTAINERS_CONF="$in/containers.conf" CONTAINERS_STORAGE_CONF="$in/storage.conf" HOME="$in/home" \
         TMPDIR="$in/tmp" XDG_RUNTIME_DIR=/run/user "${setup[@]}" --mount sh -c '
