@@ -40,17 +40,10 @@ state() {
     local archive
     if [ -e "$made" ]; then
         archive=$(archive_wine)
-        if [ -n "$archive" ] && [ "$archive" != "$(cat "$made")" ]; then
-            echo stale
-        else
-            echo made
-        fi
-    elif foreign; then
-        echo foreign
-    elif [ -e "$root.new" ]; then
-        echo incomplete
-    else
-        echo missing
+        if [ -n "$archive" ] && [ "$archive" != "$(cat "$made")" ]; then echo stale; else echo made; fi
+    elif foreign; then echo foreign
+    elif [ -e "$root.new" ]; then echo incomplete
+    else echo missing
     fi
 }
 

@@ -46,9 +46,8 @@ deb_place() {
 
 # make_deb NAME VERSION DEB: target NAME's package of VERSION.
 make_deb() {
-    local stage=$work/stage/$1.deb arch as_version=$2 from path how
-    local scratch=$work/deb/$1-$2 deb=${3##*/}
-    local tree=$scratch/debian/setwalk
+    local stage=$work/stage/$1.deb as_version=$2 scratch=$work/deb/$1-$2 deb=${3##*/} arch from path how
+    local tree=$work/deb/$1-$2/debian/setwalk depends built_using sysroot
     arch=$(target "$1" debian)
     mkdir -p "$tree/DEBIAN"
     while IFS=$'\t' read -r from path how; do
@@ -58,10 +57,8 @@ make_deb() {
         *) put "$from" "$tree/$path" "$how" ;;
         esac
     done < <(files_of "$stage" deb_place)
-
     # dpkg-shlibdeps reads debian/control (empty will do), and the sysroot.
     # A warning (an unused library, say) is a fault.
-    local depends built_using sysroot
     sysroot=$(cat "$stage.sysroot")
     : > "$scratch/debian/control"
     (cd "$scratch" && DEB_HOST_ARCH=$arch dpkg-shlibdeps -O ${sysroot:+"-S$sysroot"} \
@@ -72,10 +69,8 @@ make_deb() {
     [ -n "$depends" ] || die "dpkg-shlibdeps found no dependency for $deb"
     built_using=$(cut -f3,4 "$stage.records" | sort -u | sed 's/\t\(.*\)/ (= \1)/' | paste -sd, | sed 's/,/, /g')
     (cd "$tree" && find usr -type f | sort | xargs md5sum) > "$tree/DEBIAN/md5sums"
-    sed -e "s/@VERSION@/$as_version/" -e "s/@ARCH@/$arch/" -e "s/@MAINTAINER@/$maintainer/" \
-        -e "s/@DEPENDS@/$depends/" -e "s/@BUILT_USING@/$built_using/" \
-        -e "s/@SIZE@/$(installed_size "$tree")/" \
-        "$packaging/debian/control.in" > "$tree/DEBIAN/control"
+    sed -e "s/@VERSION@/$as_version/" -e "s/@ARCH@/$arch/" -e "s/@MAINTAINER@/$maintainer/" -e "s/@DEPENDS@/$depends/" \
+        -e "s/@BUILT_USING@/$built_using/" -e "s/@SIZE@/$(installed_size "$tree")/" "$packaging/debian/control.in" > "$tree/DEBIAN/control"
     settle "$tree"
     dpkg-deb --root-owner-group -Zxz --build "$tree" "$3" > /dev/null
 }

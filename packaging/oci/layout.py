@@ -49,37 +49,19 @@ def main(folder, tag, pairs):
             diff_id = "sha256:" + hashlib.sha256(layer.read()).hexdigest()
         with open(gzipped, "rb") as layer:
             layer_descriptor = blob(folder, layer.read(), MEDIA + "layer.v1.tar+gzip")
-        config = {
-            **place,
-            "created": created,
-            "config": {
-                "Entrypoint": ["/usr/bin/setwalk"],
-                "User": "65534:65534",
-                "Labels": annotations,
-            },
-            "rootfs": {"type": "layers", "diff_ids": [diff_id]},
-            "history": [{"created": created, "created_by": "the program and notices of " + source}],
-        }
-        manifest = {
-            "schemaVersion": 2,
-            "mediaType": MEDIA + "manifest.v1+json",
-            "config": blob(folder, encode(config), MEDIA + "config.v1+json"),
-            "layers": [layer_descriptor],
-            "annotations": annotations,
-        }
+        config = {**place, "created": created,
+                  "config": {"Entrypoint": ["/usr/bin/setwalk"], "User": "65534:65534", "Labels": annotations},
+                  "rootfs": {"type": "layers", "diff_ids": [diff_id]},
+                  "history": [{"created": created, "created_by": "the program and notices of " + source}]}
+        manifest = {"schemaVersion": 2, "mediaType": MEDIA + "manifest.v1+json",
+                    "config": blob(folder, encode(config), MEDIA + "config.v1+json"),
+                    "layers": [layer_descriptor], "annotations": annotations}
         manifests.append(blob(folder, encode(manifest), MEDIA + "manifest.v1+json", platform=place))
-    index = {
-        "schemaVersion": 2,
-        "mediaType": MEDIA + "index.v1+json",
-        "manifests": manifests,
-        "annotations": annotations,
-    }
-    top = {
-        "schemaVersion": 2,
-        "mediaType": MEDIA + "index.v1+json",
-        "manifests": [blob(folder, encode(index), MEDIA + "index.v1+json",
-                           annotations={PREFIX + "ref.name": tag})],
-    }
+    index = {"schemaVersion": 2, "mediaType": MEDIA + "index.v1+json", "manifests": manifests,
+             "annotations": annotations}
+    top = {"schemaVersion": 2, "mediaType": MEDIA + "index.v1+json",
+           "manifests": [blob(folder, encode(index), MEDIA + "index.v1+json",
+                              annotations={PREFIX + "ref.name": tag})]}
     with open(os.path.join(folder, "index.json"), "wb") as out:
         out.write(encode(top))
     with open(os.path.join(folder, "oci-layout"), "wb") as out:

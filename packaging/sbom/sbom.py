@@ -64,27 +64,18 @@ def images(version, archive_path, images_path, programs):
     for manifest in index["manifests"]:
         place = manifest["platform"]
         platform = "/".join([place["os"], place["architecture"]] + [place[k] for k in ("variant",) if k in place])
-        platforms.append({
-            "type": "container",
-            "bom-ref": "{}#{}".format(name, platform),
-            "name": "setwalk",
-            "version": version,
-            "hashes": [{"alg": "SHA-256", "content": manifest["digest"].split(":")[1]}],
-            "properties": [{"name": "setwalk:platform", "value": platform},
-                           {"name": "setwalk:program", "value": holds.pop(platform)}],
-        })
+        platforms.append({"type": "container", "bom-ref": "{}#{}".format(name, platform), "name": "setwalk",
+                          "version": version,
+                          "hashes": [{"alg": "SHA-256", "content": manifest["digest"].split(":")[1]}],
+                          "properties": [{"name": "setwalk:platform", "value": platform},
+                                         {"name": "setwalk:program", "value": holds.pop(platform)}]})
     if holds:
         sys.exit("sbom.py: {} holds no image for {}".format(name, ", ".join(sorted(holds))))
-    return {
-        "type": "container",
-        "bom-ref": name,
-        "name": "setwalk",
-        "version": version,
-        "hashes": [{"alg": "SHA-256", "content": top["digest"].split(":")[1]}],
-        "properties": [{"name": "setwalk:download", "value": name},
-                       {"name": "setwalk:tag", "value": top["annotations"]["org.opencontainers.image.ref.name"]}],
-        "components": platforms,
-    }
+    return {"type": "container", "bom-ref": name, "name": "setwalk", "version": version,
+            "hashes": [{"alg": "SHA-256", "content": top["digest"].split(":")[1]}],
+            "properties": [{"name": "setwalk:download", "value": name},
+                           {"name": "setwalk:tag", "value": top["annotations"]["org.opencontainers.image.ref.name"]}],
+            "components": platforms}
 
 
 def main(version, credits_path, shipped_path, archive_path=None, images_path=None):
@@ -103,46 +94,24 @@ def main(version, credits_path, shipped_path, archive_path=None, images_path=Non
                     if source not in credit:
                         sys.exit("sbom.py: no licence for " + source)
                     inside[package] = {
-                        "type": "library",
-                        "bom-ref": "{}#{}".format(ref, package),
-                        "name": package.partition(":")[0],
-                        "version": pversion,
-                        "purl": purl(package, pversion),
-                        "licenses": licence_entry(credit[source]),
-                        "properties": [
-                            {"name": "debian:source", "value": source},
-                            {"name": "debian:source-version", "value": sversion},
-                        ],
-                    }
-            binaries.append({
-                "type": "application",
-                "bom-ref": ref,
-                "name": path,
-                "version": version,
-                "hashes": [{"alg": "SHA-256", "content": digest}],
-                "licenses": licence_entry("MIT"),
-                "properties": [{"name": "setwalk:download", "value": download}],
-                "components": [inside[p] for p in sorted(inside)],
-            })
+                        "type": "library", "bom-ref": "{}#{}".format(ref, package), "name": package.partition(":")[0],
+                        "version": pversion, "purl": purl(package, pversion), "licenses": licence_entry(credit[source]),
+                        "properties": [{"name": "debian:source", "value": source},
+                                       {"name": "debian:source-version", "value": sversion}]}
+            binaries.append({"type": "application", "bom-ref": ref, "name": path, "version": version,
+                             "hashes": [{"alg": "SHA-256", "content": digest}], "licenses": licence_entry("MIT"),
+                             "properties": [{"name": "setwalk:download", "value": download}],
+                             "components": [inside[p] for p in sorted(inside)]})
     containers = []
     if archive_path:
         containers.append(images(version, archive_path, images_path,
                                  {b["properties"][0]["value"]: b["bom-ref"] for b in binaries}))
     epoch = int(os.environ["SOURCE_DATE_EPOCH"])
     bom = {
-        "bomFormat": "CycloneDX",
-        "specVersion": "1.5",
-        "version": 1,
-        "metadata": {
-            "timestamp": datetime.fromtimestamp(epoch, timezone.utc).strftime("%Y-%m-%dT%H:%M:%SZ"),
-            "component": {
-                "type": "application",
-                "bom-ref": "setwalk",
-                "name": "setwalk",
-                "version": version,
-                "licenses": licence_entry("MIT"),
-            },
-        },
+        "bomFormat": "CycloneDX", "specVersion": "1.5", "version": 1,
+        "metadata": {"timestamp": datetime.fromtimestamp(epoch, timezone.utc).strftime("%Y-%m-%dT%H:%M:%SZ"),
+                     "component": {"type": "application", "bom-ref": "setwalk", "name": "setwalk",
+                                   "version": version, "licenses": licence_entry("MIT")}},
         "components": binaries + containers,
         "dependencies": [{"ref": "setwalk", "dependsOn": [b["bom-ref"] for b in binaries + containers]}]
         + [{"ref": b["bom-ref"], "dependsOn": [c["bom-ref"] for c in b["components"]]}
