@@ -66,11 +66,9 @@ stage() {
     mapfile -t options < <(toolchain_options "$1")
     cmake --install "$dir" --strip --prefix "$stage" > /dev/null
     program=$(echo "$stage"/bin/setwalk*)
-    if [[ $program != *.exe ]]; then
-        # As Debian's packages do: no compilers' version strings, no notes.
-        "$(sed -n 's/^CMAKE_STRIP:FILEPATH=//p' "$dir/CMakeCache.txt")" \
-            --remove-section=.comment --remove-section=.note "$program"
-    fi
+    # As Debian's packages do: no compilers' version strings, no notes.
+    [[ $program == *.exe ]] || "$(sed -n 's/^CMAKE_STRIP:FILEPATH=//p' "$dir/CMakeCache.txt")" \
+        --remove-section=.comment --remove-section=.note "$program"
     [ "$(target "${1%.deb}" toolchain)" != linux-cross ] || sysroot=$("$root/cmake/sysroot.sh" "$(target "${1%.deb}" debian)")
     echo "$sysroot" > "$stage.sysroot"
     "$packaging/link-records.sh" "$dir/setwalk.map" ${sysroot:+"$sysroot"} > "$stage.records"

@@ -36,16 +36,11 @@ write_buildinfo() {
     local info build tool package known
     info=$work/$(download_name buildinfo)
     {
-        for build in "$work"/build/*/; do
-            toolchain_files "$build"
-        done
-        for tool in "${buildinfo_tools[@]}" ${sign_key:+"${buildinfo_signing[@]}"} \
-            ${certificate:+"${buildinfo_authenticode[@]}"}; do
+        for build in "$work"/build/*/; do toolchain_files "$build"; done
+        for tool in "${buildinfo_tools[@]}" ${sign_key:+"${buildinfo_signing[@]}"} ${certificate:+"${buildinfo_authenticode[@]}"}; do
             realpath "$(command -v "$tool")"
         done
-        for tool in "${buildinfo_modules[@]}"; do
-            realpath "$(/usr/bin/python3 -c "import $tool; print($tool.__file__)")"
-        done
+        for tool in "${buildinfo_modules[@]}"; do realpath "$(/usr/bin/python3 -c "import $tool; print($tool.__file__)")"; done
     } | sort -u | owning_packages > "$info.used"
     echo glibc-source >> "$info.used"
     {
@@ -58,15 +53,13 @@ write_buildinfo() {
         printf ' %s (= %s),\n' "$package" "$known"
     done | sort -u | sed '$ s/,$//' > "$info.packages"
     {
-        printf 'Format: 1.0\nSource: setwalk\nBinary: setwalk\nVersion: %s\n' "$version"
-        printf 'Build-Origin: Debian\nBuild-Architecture: %s\n' "$(dpkg --print-architecture)"
+        printf 'Format: 1.0\nSource: setwalk\nBinary: setwalk\nVersion: %s\nBuild-Origin: Debian\nBuild-Architecture: %s\n' \
+            "$version" "$(dpkg --print-architecture)"
         printf 'Checksums-Sha256:\n'
         made | awk -F '\t' '$6 != "-" { print " " $6 " " $5 " " $1 }' | sort -k3
         printf 'Environment:\n'
-        printf '%s\n' "${release_env[@]}" SOURCE_DATE_EPOCH="$SOURCE_DATE_EPOCH" |
-            sort | sed 's/=\(.*\)/="\1"/; s/^/ /'
-        printf ' umask="0022"\n'
-        printf 'Installed-Build-Depends:\n'
+        printf '%s\n' "${release_env[@]}" SOURCE_DATE_EPOCH="$SOURCE_DATE_EPOCH" | sort | sed 's/=\(.*\)/="\1"/; s/^/ /'
+        printf ' umask="0022"\nInstalled-Build-Depends:\n'
         cat "$info.packages"
     } > "$info"
     mv "$info" "$dist/"

@@ -53,14 +53,10 @@ while IFS=$'\t' read -r file objects; do
     owner=$(awk -F '\t' -v f="$file" '$1 == f { sub(/,.*/, "", $2); print $2 }' "$work/owners")
     [ -n "$owner" ] || { echo "link-records.sh: no package owns $file" >&2; exit 1; }
     dpkg=(dpkg-query) docs=
-    if [ -n "$sysroot" ] && [[ $file == "$sysroot"/* ]]; then
-        dpkg+=(--admindir="$sysroot/var/lib/dpkg") docs=$sysroot
-    fi
-    if [ -z "${described[$docs$owner]:-}" ]; then
-        # shellcheck disable=SC2016 # dpkg-query's fields, not the shell's
-        described[$docs$owner]=$("${dpkg[@]}" -W \
-            -f='${binary:Package}\t${Version}\t${source:Package}\t${source:Version}' "$owner")
-    fi
+    [ -z "$sysroot" ] || [[ $file != "$sysroot"/* ]] || dpkg+=(--admindir="$sysroot/var/lib/dpkg") docs=$sysroot
+    # shellcheck disable=SC2016 # dpkg-query's fields, not the shell's
+    [ -n "${described[$docs$owner]:-}" ] || described[$docs$owner]=$("${dpkg[@]}" -W \
+        -f='${binary:Package}\t${Version}\t${source:Package}\t${source:Version}' "$owner")
     printf '%s\t%s\t%s\t%s\n' "${described[$docs$owner]}" "${file##*/}" "$objects" \
         "$docs/usr/share/doc/${owner%%:*}/copyright"
 done < "$work/inputs"

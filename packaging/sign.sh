@@ -63,7 +63,7 @@ verify_rpm() {
 # certificate, whoever issued it. Whether its chain reaches a CA trusted
 # here is said once, not required: Windows judges by its own roots.
 verify_authenticode() {
-    local check=$work/check/authenticode chain content offset header length
+    local check=$work/check/authenticode chain offset header length
     if [ ! -d "$check" ]; then
         mkdir "$check"
         openssl pkcs12 -in "$certificate" -passin "pass:${SETWALK_AUTHENTICODE_PASSWORD:-}" \
@@ -85,17 +85,13 @@ verify_authenticode() {
         die "cannot read the Authenticode signature of ${1##*/}"
     read -r offset header length < <(openssl asn1parse -inform DER -in "$check/signature.der" | awk '
         /:1\.3\.6\.1\.4\.1\.311\.2\.1\.4$/ { found = 1; next }
-        found && ++n == 2 { match($0, /^ *[0-9]+/); o = substr($0, RSTART, RLENGTH)
-            match($0, /hl= *[0-9]+/); h = substr($0, RSTART + 3, RLENGTH - 3)
-            match($0, / l= *[0-9]+/); l = substr($0, RSTART + 3, RLENGTH - 3)
-            print o + 0, h + 0, l + 0; found = 0 }')
-    content=$check/content
-    tail -c +$((offset + header + 1)) "$check/signature.der" | head -c "$length" > "$content"
-    openssl smime -verify -binary -inform DER -in "$check/signature.der" -content "$content" \
+        found && ++n == 2 { gsub(/[:=]/, " "); print $1, $5, $7; found = 0 }')
+    tail -c +$((offset + header + 1)) "$check/signature.der" | head -c "$length" > "$check/content"
+    openssl smime -verify -binary -inform DER -in "$check/signature.der" -content "$check/content" \
         -nointern -certfile "$check/certificate.pem" -CAfile "$check/certificate.pem" \
         -partial_chain -purpose any -out /dev/null > "$check/smime" 2>&1 ||
         { cat "$check/smime"; die "the Authenticode signature of ${1##*/} is not made with ${certificate##*/}"; }
-    rm "$check/signature.der" "$content"
+    rm "$check/signature.der" "$check/content"
     [ ! -e "$check/chain-said" ] || return 0
     touch "$check/chain-said"
     if [ "$chain" -eq 0 ]; then

@@ -71,10 +71,8 @@ pack_msi() {
 
 # table MSI NAME TEXT...: the table NAME of the package MSI holds each TEXT.
 table() {
-    local msi=$1 name=$2
-    shift 2
-    msiinfo export "$msi" "$name" > "$work/check/$name" 2> /dev/null || die "${msi##*/} has no $name table"
-    says "$work/check/$name" "$@"
+    msiinfo export "$1" "$2" > "$work/check/$2" 2> /dev/null || die "${1##*/} has no $2 table"
+    says "$work/check/$2" "${@:3}"
 }
 
 # check_msi NAME: its tables say what it is and does, it installs exactly
