@@ -6,12 +6,11 @@
 # makes no release), the rows are read from the table as they stand.
 #
 # setwalk_target(COLUMN VALUE PREFIX): the first row whose COLUMN (name,
-# debian or toolchain) is VALUE, as the variables PREFIX_name, _debian,
-# _rpm, _toolchain, _downloads (a list), _wine, _msi, _upgrade and
-# _program, - where the row leaves a column out; PREFIX_name is empty where
-# no row matches.
+# debian or toolchain) is VALUE, as the variables PREFIX_COLUMN of the
+# columns that cmake/targets.sh prints (_downloads a list), - where the row
+# leaves a column out; PREFIX_name is empty where no row matches.
 function(setwalk_target column value prefix)
-  set(columns name debian rpm toolchain downloads wine msi upgrade program)
+  set(columns name debian rpm toolchain downloads wine msi upgrade program processor mingw)
   find_program(SETWALK_BASH bash)
   if(SETWALK_BASH)
     execute_process(COMMAND ${SETWALK_BASH} ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/targets.sh
@@ -22,13 +21,12 @@ function(setwalk_target column value prefix)
     string(REGEX REPLACE "\n$" "" rows "${rows}")
     string(REPLACE "\n" ";" rows "${rows}")
   else()
+    # (Windows targets, whose facts targets.sh derives, need bash anyway.)
     file(STRINGS ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/targets lines REGEX "^[a-z]")
     set(rows "")
     foreach(line IN LISTS lines)
-      string(REGEX REPLACE "^([^ ]+) +([^ ]+) +([^ ]+) +([^ ]+) +([^ ]+) *$" "\\1\t\\2\t\\3\t\\4\t\\5\t-\t-\t-\t-"
+      string(REGEX REPLACE "^([^ ]+) +([^ ]+) +([^ ]+) +([^ ]+) +([^ ]+).*$" "\\1\t\\2\t\\3\t\\4\t\\5\t-\t-\t-\t-\t-\t-"
         line "${line}")
-      string(REGEX REPLACE "^([^ ]+) +([^ ]+) +([^ ]+) +([^ ]+) +([^ ]+) +([^ ]+) +([^ ]+) +([^ ]+) +(.+)$"
-        "\\1\t\\2\t\\3\t\\4\t\\5\t\\6\t\\7\t\\8\t\\9" line "${line}")
       list(APPEND rows "${line}")
     endforeach()
   endif()

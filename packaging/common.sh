@@ -10,7 +10,7 @@ die() { echo "release: $*" >&2; exit 1; }
 # read_facts: the facts of the tree and its table of targets (see state.sh).
 # shellcheck disable=SC2034 # the facts are for the other modules
 read_facts() {
-    local rows row column names=(name debian rpm toolchain downloads wine msi upgrade program)
+    local rows row column names=(name debian rpm toolchain downloads wine msi upgrade program processor mingw)
     project=$(sed -n 's/^project(\([a-z0-9-]*\)$/\1/p' "$root/CMakeLists.txt")
     version=$(sed -n 's/^ *VERSION \([0-9][0-9.]*\)$/\1/p' "$root/CMakeLists.txt")
     [ -n "$project" ] || die "no name in CMakeLists.txt's project()"
@@ -79,7 +79,7 @@ downloads_of() {
         for format in $(job_formats "$name"); do
             case $format in
             rpm) arch=$(target "$name" rpm) ;;
-            zip | msi) arch=$(target "$name" wine | sed 's/win32/x86/; s/win64/x64/') ;;
+            zip | msi) arch=$(target "$name" processor) ;;
             tarball | deb) arch=$(target "$name" debian) ;;
             *) arch=- ;;
             esac

@@ -10,7 +10,7 @@
 # from the table's own columns, for the table as it is and for one with a
 # Linux target added (a second name for arm64, with a tarball alone) and
 # one removed (linux-mipsel); doc/facts.sh then finds README.md stale and
-# the presets follow. A row whose columns disagree stops its readers.
+# the presets follow. A row that cannot be released stops its readers.
 set -u
 source=$1
 work=$(mktemp -d)
@@ -36,7 +36,7 @@ expected() {
             if (format[i] == "tarball") print "setwalk-" v "-" $1 ".tar.gz", $1, "tarball", $2
             else if (format[i] == "deb") print "setwalk_" v "_" $2 ".deb", $1, "deb", $2
             else if (format[i] == "rpm") print "setwalk-" v "-1." $3 ".rpm", $1, "rpm", $3
-            else print "setwalk-" v "-" $1 "." format[i], $1, format[i], $6 == "win32" ? "x86" : "x64"
+            else print "setwalk-" v "-" $1 "." format[i], $1, format[i], $6
         }
     }' "$tree/cmake/targets"
 }
@@ -77,7 +77,7 @@ grep -q '"name": "linux-planted"' <<< "$presets" || fail "no preset for linux-pl
 
 # Rows that cannot be released, each after the words that refuse it: both
 # readers of the table stop, naming the row, and so does the release.
-upgrade=$(awk '$1 == "windows-x86" { print $8 }' "$source/cmake/targets")
+upgrade=$(awk '$1 == "windows-x86" { print $7 }' "$source/cmake/targets")
 # shellcheck disable=SC2016 # CMake's variable
 echo 'include(${CMAKE_CURRENT_LIST_DIR}/targets.cmake)
 setwalk_target(name linux-x86_64 row)' > "$tree/cmake/probe.cmake"
@@ -98,12 +98,12 @@ while IFS='|' read -r words row; do
     ! "$tree/packaging/release.sh" --downloads > /dev/null 2>&1 || fail "the release follows a row it should refuse: $row"
 done << ROWS
 RPM architecture exactly when|linux-arm64x   arm64     aarch64   linux-cross   tarball,deb
-no Debian architecture, and its wine|windows-x86b   -         -         windows-x86   zip,msi
+no Debian architecture, and its processor|windows-x86b   -         -         windows-x86   zip,msi
 no script makes, apk|linux-arm64y   arm64     -         linux-cross   tarball,apk
 a deb of the name of linux-arm64's|linux-arm64b   arm64     aarch64   linux-cross   tarball,deb,rpm
 an rpm of the name of linux-arm64's|linux-arm64c   armhf     aarch64   linux-cross   rpm
-the UpgradeCode of windows-x86|windows-x86b   -         -         windows-x86   zip,msi          win32  Intel  $upgrade  PE32 executable (console) Intel 80386
-of different processors: win64, Intel|windows-x64b   -         -         windows-x64   zip,msi          win64  Intel  B0000000-0000-4000-8000-000000000001  PE32+ executable (console) x86-64
+the UpgradeCode of windows-x86|windows-x86b   -         -         windows-x86   zip,msi          x86        $upgrade
+is for arm64, a Windows processor that|windows-arm64  -         -         windows-x64   zip,msi          arm64      B0000000-0000-4000-8000-000000000001
 which cmake/processors has no row for|linux-riscv64  riscv64   -         linux-cross   tarball
 ROWS
 [ "$failed" -eq 1 ] || echo "ok: the release's downloads, CI's count, the SBOM check, doc/facts.sh and the presets follow the table"
