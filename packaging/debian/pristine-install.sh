@@ -1,11 +1,9 @@
 #!/bin/bash
 # SPDX-License-Identifier: MIT
 # SPDX-FileCopyrightText: 2026 The setwalk authors
-# Tries a Debian package as a user's machine would take it, without touching
-# this one:
+# Tries a Debian package as a user's machine would take it, apart from this one:
 #
-#   packaging/debian/pristine-install.sh REPORT DEB LATER
-#   packaging/debian/pristine-install.sh REPORT APT LATER FORGED KEYRING
+#   packaging/debian/pristine-install.sh REPORT DEB LATER | REPORT APT LATER FORGED KEYRING
 #
 # In a minimal Debian (pristine.sh), apt installs DEB, or setwalk from the
 # repository APT added as README.md says (apt must refuse FORGED, signed by
@@ -13,10 +11,8 @@
 # which writes it too, and purges it, leaving no file behind. Needs root.
 set -eEuo pipefail
 trap 'echo "pristine-install.sh: line $LINENO: $BASH_COMMAND failed (status $?)" >&2' ERR
-[ $# -eq 3 ] || [ $# -eq 5 ] || {
-    echo "usage: pristine-install.sh REPORT DEB LATER | REPORT APT LATER FORGED KEYRING" >&2
-    exit 2
-}
+[ $# -eq 3 ] || [ $# -eq 5 ] ||
+    { echo "usage: pristine-install.sh REPORT DEB LATER | REPORT APT LATER FORGED KEYRING" >&2; exit 2; }
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 chmod 755 "$work"

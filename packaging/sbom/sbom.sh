@@ -9,7 +9,7 @@ write_sbom() {
     local image
     image=$dist/$(download_name oci)
     credits > "$work/credits"
-    [ ! -e "$image" ] || { oci_images > "$work/images" && set -- "$image" "$work/images"; }
+    [ ! -e "$image" ] || { oci_images > "$work/images"; set -- "$image" "$work/images"; }
     python3 "$packaging/sbom/sbom.py" "$version" "$work/credits" "$work/shipped" "$@" \
         > "$dist/$(download_name sbom)"
 }

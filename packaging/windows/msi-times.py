@@ -1,15 +1,12 @@
 #!/usr/bin/python3
 # SPDX-License-Identifier: MIT
 # SPDX-FileCopyrightText: 2026 The setwalk authors
-"""Sets every time in a Windows Installer package's summary information to
-SOURCE_DATE_EPOCH:
+"""Sets every time in a Windows Installer package's summary information,
+where wixl and msibuild write the build's, to SOURCE_DATE_EPOCH:
 
     msi-times.py PACKAGE.msi
 
-wixl and msibuild write the time of the build there (created, last saved),
-so that two builds of one commit would differ. The summary stream is
-rewritten in place with olefile (Debian's python3-olefile, hence Debian's
-python3)."""
+(With Debian's python3-olefile, hence Debian's python3.)"""
 import os
 import struct
 import sys
