@@ -39,11 +39,8 @@ build_and_workflow() {
 configure=() build=() test=() workflow=()
 while IFS=$'\t' read -r name toolchain variables description; do
     configure+=("    {
-      \"name\": \"$name\",
-      \"inherits\": \"base\",
-      \"displayName\": \"$description\",
-      \"toolchainFile\": \"\${sourceDir}/cmake/$toolchain.cmake\",
-      \"cacheVariables\": $variables
+      \"name\": \"$name\", \"inherits\": \"base\", \"displayName\": \"$description\",
+      \"toolchainFile\": \"\${sourceDir}/cmake/$toolchain.cmake\", \"cacheVariables\": $variables
     }")
     test+=("    { \"name\": \"$name\", \"inherits\": \"base\", \"configurePreset\": \"$name\" }")
     build_and_workflow "$name"
@@ -56,28 +53,20 @@ cat <<JSON
   "version": 6,
   "cmakeMinimumRequired": { "major": 3, "minor": 25, "patch": 0 },
   "configurePresets": [
+    { "name": "base", "hidden": true, "binaryDir": "\${sourceDir}/build-\${presetName}",
+      "cacheVariables": { "CMAKE_BUILD_TYPE": "Release" } },
     {
-      "name": "base",
-      "hidden": true,
-      "binaryDir": "\${sourceDir}/build-\${presetName}",
-      "cacheVariables": { "CMAKE_BUILD_TYPE": "Release" }
-    },
-    {
-      "name": "checked",
-      "hidden": true,
-      "inherits": "base",
+      "name": "checked", "hidden": true, "inherits": "base",
       "description": "Dynamic link with debug information, which sanitizers and valgrind need",
       "cacheVariables": { "CMAKE_BUILD_TYPE": "RelWithDebInfo", "SETWALK_STATIC": "OFF" }
     },
     {
-      "name": "sanitize",
-      "inherits": "checked",
+      "name": "sanitize", "inherits": "checked",
       "displayName": "clang with AddressSanitizer and UndefinedBehaviorSanitizer",
       "cacheVariables": { "CMAKE_CXX_COMPILER": "clang++", "SETWALK_SANITIZE": "address,undefined" }
     },
     {
-      "name": "memcheck",
-      "inherits": "checked",
+      "name": "memcheck", "inherits": "checked",
       "displayName": "Dynamic build whose tests run under valgrind memcheck",
       "cacheVariables": { "SETWALK_TEST_LAUNCHER": "valgrind;-q;--error-exitcode=1;--leak-check=full" }
     },$(list "${configure[@]}")

@@ -1,12 +1,10 @@
 #!/bin/bash
 # SPDX-License-Identifier: MIT
 # SPDX-FileCopyrightText: 2026 The setwalk authors
-# Makes the sysroot a Linux cross build compiles and links against, and
-# prints its path:
+# Makes the sysroot a Linux cross build for the Debian architecture ARCH
+# links against, and prints its path; with --where, only the path:
 #
-#   cmake/sysroot.sh ARCH         (a Debian architecture: arm64, s390x, ...)
-#   cmake/sysroot.sh --where ARCH prints where it is or would be, and makes
-#                                 nothing
+#   cmake/sysroot.sh [--where] ARCH
 #
 # It holds Debian's libc6, libc6-dev and linux-libc-dev for ARCH at this
 # machine's libc6-dev version, so that every target links one glibc, with

@@ -272,11 +272,9 @@ settle() {
 
 # tar_of IN ENTRY...: ENTRY... of folder IN, settled, as a tar stream.
 tar_of() {
-    local in=$1 entry
-    shift
-    for entry; do settle "$in/$entry"; done
-    tar -C "$in" --sort=name --mtime="@$SOURCE_DATE_EPOCH" --owner=0 \
-        --group=0 --numeric-owner --format=gnu -cf - "$@"
+    local entry
+    for entry in "${@:2}"; do settle "$1/$entry"; done
+    tar -C "$1" --sort=name --mtime="@$SOURCE_DATE_EPOCH" --owner=0 --group=0 --numeric-owner --format=gnu -cf - "${@:2}"
 }
 
 # ships DOWNLOAD PATH FILE RECORDS: for the SBOM, the program FILE ships in
@@ -308,10 +306,8 @@ unpack() {
 
 # expect_report WANTED COMMAND...: COMMAND writes exactly WANTED, status 0.
 expect_report() {
-    local wanted=$1
-    shift
-    "$@" > "$work/check/out" || die "$* exited with status $?"
-    cmp -s "$wanted" "$work/check/out" || die "$* wrote a wrong report"
+    "${@:2}" > "$work/check/out" || die "${*:2} exited with status $?"
+    cmp -s "$1" "$work/check/out" || die "${*:2} wrote a wrong report"
 }
 
 # expect_binary FILE KIND: `file` calls FILE KIND and stripped; no build path in it.
@@ -319,9 +315,7 @@ expect_binary() {
     local kind
     kind=$(file -b "$1")
     grep -q "$2" <<< "$kind" || die "$1 is not $2: $kind"
-    if ! grep -q 'stripped' <<< "$kind" || grep -q 'not stripped' <<< "$kind"; then
-        die "$1 is not stripped: $kind"
-    fi
+    [[ $kind == *stripped* && $kind != *"not stripped"* ]] || die "$1 is not stripped: $kind"
     ! grep -qaF -e "$root" -e "$work" "$1" || die "$1 holds a build path"
 }
 

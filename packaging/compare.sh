@@ -21,15 +21,8 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 differ=()
 
-differs() {
-    echo "DIFFERS: $1: $2"
-    differ+=("$1")
-}
-
-show() {
-    command -v diffoscope > /dev/null || return 0
-    diffoscope --no-progress --text - "$1" "$2" | head -n 60 || true
-}
+differs() { echo "DIFFERS: $1: $2"; differ+=("$1"); }
+show() { ! command -v diffoscope > /dev/null || diffoscope --no-progress --text - "$1" "$2" | head -n 60 || true; }
 
 # signed FILE: the release's FILE carries a signature.
 signed() {
@@ -84,9 +77,7 @@ msi_tables() {
     local table
     mkdir -p "$2"
     msiinfo suminfo "$1" > "$2/_SummaryInformation"
-    for table in $(msiinfo tables "$1"); do
-        msiinfo export "$1" "$table" > "$2/$table"
-    done
+    for table in $(msiinfo tables "$1"); do msiinfo export "$1" "$table" > "$2/$table"; done
     awk -F '\t' -v OFS='\t' 'NR > 3 && $3 ~ /(^|\|)setwalk\.exe$/ { $4 = "size" } { print }' "$2/File" > "$2/File.new"
     mv "$2/File.new" "$2/File"
     [ ! -f "$2/MsiFileHash" ] || sed -i 's/^\(setwalk\.exe\t[0-9]*\)\t.*/\1\thash/' "$2/MsiFileHash"
@@ -94,14 +85,13 @@ msi_tables() {
 
 compare_msi() {
     local tree
-    msi_tables "$release/$1" "$work/tables/release"
-    msi_tables "$rebuild/$1" "$work/tables/rebuild"
-    diff -r "$work/tables/release" "$work/tables/rebuild" > "$work/tables.diff" ||
-        { differs "$1" "its tables differ:"; head -n 20 "$work/tables.diff" || true; }
     for tree in release rebuild; do
+        msi_tables "${!tree}/$1" "$work/tables/$tree"
         mkdir -p "$work/msi/$tree"
         msiextract -C "$work/msi/$tree" "${!tree}/$1" > /dev/null
     done
+    diff -r "$work/tables/release" "$work/tables/rebuild" > "$work/tables.diff" ||
+        { differs "$1" "its tables differ:"; head -n 20 "$work/tables.diff" || true; }
     same_tree "$1" "$work/msi/release" "$work/msi/rebuild"
     rm -rf "$work/tables" "$work/msi"
 }

@@ -2,15 +2,9 @@
 # SPDX-License-Identifier: MIT
 # SPDX-FileCopyrightText: 2026 The setwalk authors
 # Makes a release of the commit checked out here, and writes it into OUT
-# only once every download has been checked:
-#
-#   packaging/release.sh [--skip wine32|wine64|root|CASE]... [--sign KEY]
-#                        [--authenticode FILE.p12] [-j JOBS | --target NAME] OUT
-#   packaging/release.sh [--sign KEY] --downloads
-#   packaging/release.sh --needs | --fetch
-#
-# RELEASING.md says what it makes and checks, what each option does and
-# what the bytes depend on.
+# only once every download has been checked (see usage below); RELEASING.md
+# says what it makes and checks, what each option does and what the bytes
+# depend on.
 set -eEuo pipefail
 trap 'echo "release: ${BASH_SOURCE[0]##*/packaging/} line $LINENO: $BASH_COMMAND failed (status $?)" >&2' ERR
 # shellcheck source=packaging/state.sh

@@ -3,8 +3,7 @@
 # SPDX-FileCopyrightText: 2026 The setwalk authors
 # Runs a trial in a pristine Debian, without touching this machine:
 #
-#   packaging/debian/pristine.sh VARIANT FOLDER
-#   packaging/debian/pristine.sh --fetch VARIANT PACKAGES
+#   packaging/debian/pristine.sh VARIANT FOLDER | --fetch VARIANT PACKAGES
 #
 # mmdebstrap makes a system of this machine's release and VARIANT, from its
 # archive (sources.sh), or from the packages that --fetch kept in PACKAGES
