@@ -6,15 +6,13 @@
 #
 #   wine32-root.sh make | run COMMAND... | state | where | can | remove
 #
-# make makes it, or makes it anew when incomplete or its wine is not the
-# archive's; run runs COMMAND in it; state says made, stale, incomplete,
-# missing or foreign (a folder it did not make); can says why it cannot be
-# made or entered here (status 1), or nothing.
+# make makes it, anew when incomplete or its wine is not the archive's;
+# state says made, stale, incomplete, missing or foreign (not made by this
+# script); can says why it cannot be made or entered here, or nothing.
 # The host's wine32:i386 cannot always be installed (the i386 index can lag
-# amd64's); the root holds wine32 and wine64 of Debian's main suite alone.
-# mmdebstrap makes it once, under a lock, into a folder beside it that takes
-# its place when complete; COMMAND runs under bubblewrap. HACKING.md
-# ("Windows targets under wine") says more.
+# amd64's); mmdebstrap makes the root of Debian's main suite alone, once,
+# under a lock, beside where it goes; COMMAND runs under bubblewrap.
+# HACKING.md ("Windows targets under wine") says more.
 set -eEuo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(realpath -ms -- "${SETWALK_WINE32_ROOT:-${XDG_CACHE_HOME:-${HOME:-$(getent passwd "$(id -u)" | cut -d: -f6)}/.cache}/setwalk/wine32-root}")

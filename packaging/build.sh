@@ -14,9 +14,8 @@ toolchain_options() {
     [ "$toolchain" != linux-cross ] || echo "-DSETWALK_ARCH=$(target "${1%.deb}" debian)"
 }
 
-# build BUILD [CMAKE-OPTION...]: BUILD configured, built (BUILD.log) and
-# tested (BUILD.tests) in $work/build/BUILD, with the environment's compiler
-# flags: none, or Debian's (build_deb).
+# build BUILD [CMAKE-OPTION...]: BUILD configured, built (BUILD.log) and tested
+# (BUILD.tests) in $work/build/BUILD, with no compiler flags but Debian's (build_deb).
 build() {
     local name=$1 dir=$work/build/$1 options why
     mapfile -t options < <(toolchain_options "$name")
@@ -43,8 +42,7 @@ configured() { awk -F '\t' -v n="$2" '$1 == n { print $2 }' "$work/build/$1/setw
 # linked BUILD LINK: configure chose the link LINK for BUILD's program.
 linked() { [ "$(configured "$1" link)" = "$2" ] || die "$1 is not linked $2"; }
 
-# skipped_cases BUILD: each case BUILD's suite skipped cannot apply to the
-# target, or --skip allows it (see unable).
+# skipped_cases BUILD: each case skipped cannot apply, or --skip allows it.
 skipped_cases() {
     local case why dir=$work/build/$1 kind
     kind=$([ "$(target "${1%.deb}" wine)" = - ] && echo linux || echo windows)

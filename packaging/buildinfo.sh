@@ -21,8 +21,7 @@ owning_packages() {
             for (i in file) print owner[key(file[i])] }'
 }
 
-# toolchain_files BUILD: the compiler, cc1plus, and the tools BUILD's
-# CMake cache names.
+# toolchain_files BUILD: the compiler, cc1plus and the tools of BUILD's cache.
 toolchain_files() {
     local compiler tool
     compiler=$(sed -n 's/^set(CMAKE_CXX_COMPILER "\(.*\)")$/\1/p' "$1"/CMakeFiles/*/CMakeCXXCompiler.cmake)

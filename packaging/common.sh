@@ -187,10 +187,9 @@ package_files() {
     done < <(grep -v '^#' "$packaging/contents")
 }
 
-# files_of STAGE PLACE: a format's files, a line each: the staged file, its
-# path in the download and how it is put there (copy, gzip, crlf, or a word
-# of the format's own), tab-separated. PLACE PATH NAME gives the last two
-# for a row of packaging/contents, or nothing for a file left out.
+# files_of STAGE PLACE: a format's files: the staged file, its path in the
+# download and how it is put there (copy, gzip, crlf, or the format's own
+# word), tab-separated, as PLACE PATH NAME gives the last two (or nothing).
 files_of() {
     local from path flat place
     while IFS=$'\t' read -r from path flat; do
@@ -281,9 +280,8 @@ tar_of() {
 # DOWNLOAD at PATH, and RECORDS says what its link took.
 ships() { printf '%s\t%s\t%s\t%s\n' "$@" >> "$work/shipped"; }
 
-# unpack ARCHIVE: ARCHIVE unpacked into a new folder, whose path it prints:
-# a zip's or tarball's one top folder, named as the archive; for an MSI, the
-# folder setwalk it installs.
+# unpack ARCHIVE: the path of ARCHIVE unpacked: a zip's or tarball's one
+# top folder, named as the archive; an MSI's folder setwalk.
 unpack() {
     local name=${1##*/} to
     to=$(mktemp -d "$work/check/unpack.XXXX")
@@ -378,9 +376,9 @@ same_file() { cmp -s "$1" "$2" || die "${2#"$work"/} is not ${1##*/}"; }
 # later_version VERSION: the next patch version, for the upgrade trials.
 later_version() { awk -F. '{ print $1 "." $2 "." $3 + 1 }' <<< "$1"; }
 
-# native_trial FORMAT NAME WAYS END: the trial of target NAME's FORMAT
-# package starts, in $work/try-FORMAT, where it is of this machine's
-# architecture and a root of its own can be had (see unable); else status 1.
+# native_trial FORMAT NAME WAYS END: the trial of NAME's FORMAT package
+# starts, in $work/try-FORMAT, where it is of this machine's architecture
+# and a root can be had (see unable); else status 1.
 native_trial() {
     local what
     [ "$(target "$2" debian)" = "$(dpkg --print-architecture)" ] || return 1

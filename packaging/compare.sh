@@ -37,9 +37,8 @@ signed() {
     esac
 }
 
-# pe_core EXE: EXE without its checksum, certificate table entry and the
-# padding to a multiple of 8, which signing sets and remove-signature does
-# not quite restore.
+# pe_core EXE: EXE without what signing sets and remove-signature does not
+# quite restore: the checksum, certificate table entry and padding.
 pe_core() {
     python3 -c 'import struct, sys
 data = bytearray(open(sys.argv[1], "rb").read())
@@ -131,8 +130,7 @@ compare_rpm() {
     fi
     if cmp -s "$work/unsigned.rpm" "$rebuild/$1"; then
         how="byte for byte once rpmsign --delsign has removed its signature"
-    # rpmsign writes the lead anew, naming this machine's architecture: the
-    # release's own lead is compared.
+    # rpmsign writes the lead anew, for this machine: the release's is compared.
     elif cmp -s <(head -c 96 "$release/$1") <(head -c 96 "$rebuild/$1") &&
         cmp -s <(rpm_parts "$work/unsigned.rpm") <(rpm_parts "$rebuild/$1"); then
         how="once rpmsign --delsign has removed its signature: its lead, header and payload byte for byte"
@@ -143,8 +141,7 @@ compare_rpm() {
     fi
 }
 
-# unsigned_lines FILE: FILE's lines but those naming a file that signing
-# changes (see $variant).
+# unsigned_lines FILE: FILE's lines but those naming a signed file ($variant).
 unsigned_lines() {
     grep -v -E " ($({ printf '%s\n' "${variant[@]}"; comm -23 "$work/release.files" "$work/rebuild.files"; } |
         sed 's/[.+]/\\&/g' | paste -sd'|'))\$" "$1" || true

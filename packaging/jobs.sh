@@ -20,8 +20,7 @@ run_jobs() {
     first+=(source)
     # shellcheck disable=SC2016 # expanded by the job's shell
     printf '%s\0' "${first[@]}" "${then[@]}" | xargs -0 -P "$jobs" -I '{}' setsid bash -c '
-        jobs=$1 name=$2
-        shift 2
+        jobs=$1 name=$2 && shift 2
         echo "$$" > "$jobs/$name.session"
         echo "release: the job of $name started"
         # A job that fails exits 255, on which xargs starts no other.
@@ -53,8 +52,8 @@ job_ends() {
     [ "$1" -eq 0 ] || [ "$1" -gt 128 ] || touch "$work.failed"
 }
 
-# stop_jobs: the jobs not taken stopped, all their sessions run (given 30 s,
-# then killed), and the Windows jobs' wine servers.
+# stop_jobs: every running job's session stopped (killed after 30 s), and
+# the Windows jobs' wine servers.
 stop_jobs() {
     local sessions name
     sessions=$(cat "$work"/jobs/*.session 2> /dev/null | paste -sd,) || return 0
@@ -67,8 +66,7 @@ stop_jobs() {
     rm -f "$work"/jobs/*.session
 }
 
-# take_jobs: each job's downloads, builds, stages, programs shipped and
-# checks skipped are the release's, in the table's order.
+# take_jobs: all that each job made and skipped, the release's, in order.
 take_jobs() {
     local name job entry download
     for name in "${targets[@]}" source; do

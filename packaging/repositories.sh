@@ -19,10 +19,9 @@ make_apt_repository() {
         (cd "$repo" && apt-ftparchive --arch "$arch" packages pool/main) > "$index/Packages"
         gzip -9n < "$index/Packages" > "$index/Packages.gz"
     done
-    (cd "$repo/dists/stable" && apt-ftparchive release \
-        -o APT::FTPArchive::Release::Origin="$project" -o APT::FTPArchive::Release::Label="$project" \
-        -o APT::FTPArchive::Release::Suite=stable -o APT::FTPArchive::Release::Codename=stable \
-        -o APT::FTPArchive::Release::Components=main \
+    (cd "$repo/dists/stable" && apt-ftparchive release -o APT::FTPArchive::Release::Origin="$project" \
+        -o APT::FTPArchive::Release::Label="$project" -o APT::FTPArchive::Release::Suite=stable \
+        -o APT::FTPArchive::Release::Codename=stable -o APT::FTPArchive::Release::Components=main \
         -o APT::FTPArchive::Release::Architectures="$architectures" \
         -o APT::FTPArchive::Release::Date="$(date -u -R -d "@$SOURCE_DATE_EPOCH")" .) > "$work/check/Release"
     mv "$work/check/Release" "$repo/dists/stable/Release"

@@ -80,9 +80,7 @@ echo "upgraded with apt to $upgraded, which ran and wrote the exact report"
 apt purge -y setwalk > apt.log 2>&1 || { cat apt.log; exit 1; }
 ! dpkg-query -W setwalk 2> /dev/null || { echo "setwalk is still known to dpkg"; exit 1; }
 files > after
-if ! cmp -s before after; then
-    echo "the package left this behind:"; diff before after; exit 1
-fi
+cmp -s before after || { echo "the package left this behind:"; diff before after; exit 1; }
 echo "purged with apt purge: nothing left behind"
 SCRIPT
 chmod 755 "$work/try"

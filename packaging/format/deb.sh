@@ -82,9 +82,8 @@ installed_size() {
         awk '$1 == "f" || $1 == "l" { n += int(($2 + 1023) / 1024); next } { n++ } END { print n }'
 }
 
-# check_deb NAME: lintian is clean, the package holds exactly the
-# download's files, its fields are right, and its program, for the target's
-# processor, writes the report.
+# check_deb NAME: lintian is clean; the package's files, fields and program
+# (for the target's processor, writing the report) are right.
 check_deb() {
     local deb tree arch
     arch=$(target "$1" debian) deb=$dist/$(download_name deb "$1")
@@ -165,13 +164,11 @@ try_deb() {
     "$packaging/debian/pristine-install.sh" "$report" "$dist/$(download_name deb "$1")" "$(later_deb "$1")"
 }
 
-# try_signed_deb NAME: the same from the repository, which apt must
-# refuse signed by another key.
+# try_signed_deb NAME: the same from the repository, refused if forged.
 try_signed_deb() {
     local scratch=$work/try-deb
     native_trial deb "$1" "its repository" purge || return 0
     make_apt_repository "$scratch/later" "$dist/$(download_name deb "$1")" "$(later_deb "$1")"
-    # The release's repository, its Release signed again with a key of no one's.
     cp -R "$dist/apt" "$scratch/forged"
     rm "$scratch/forged/dists/stable/InRelease" "$scratch/forged/dists/stable/Release.gpg"
     other_key "$scratch/other"

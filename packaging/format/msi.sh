@@ -52,8 +52,7 @@ make_msi() {
     # wixl takes the files' paths relative to where it runs.
     (cd "$work/msi" && wixl -a "$arch" -o "$msi" "$files.wxs") 2> "$files.log" ||
         { cat "$files.log"; die "wixl failed for $name"; }
-    # The system PATH part (= set on install, - removed on uninstall, *
-    # system-wide), put first, and the standard actions that write it.
+    # The system PATH part (= set, - removed on uninstall, * system-wide), first.
     printf 'Environment\tName\tValue\tComponent_\ns72\tl255\tL255\ts72\nEnvironment\tEnvironment\n%s\n' \
         $'PATH\t=-*PATH\t[INSTALLDIR];[~]\tsetwalk.exe' > "$work/msi/Environment.idt"
     msibuild "$msi" -i "$work/msi/Environment.idt" \
@@ -75,8 +74,7 @@ table() {
     says "$work/check/$2" "${@:3}"
 }
 
-# check_msi NAME: its tables say what it is and does, it installs exactly
-# the download's files, and it is signed.
+# check_msi NAME: its tables, files and signature are right.
 check_msi() {
     local msi upgrade arch folder win64 template tree top
     msi=$dist/$(download_name msi "$1")
@@ -100,8 +98,7 @@ check_msi() {
     echo "ok: ${msi##*/}, its tables and files${certificate:+, signed}"
 }
 
-# try_msi NAME: where wine runs, the package installed, upgraded, refused
-# as a downgrade and removed (packaging/windows/wine-install.sh).
+# try_msi NAME: under wine, installed, upgraded, downgrade refused, removed.
 try_msi() {
     local msi later later_msi
     msi=$dist/$(download_name msi "$1") later=$(later_version "$version")

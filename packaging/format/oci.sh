@@ -115,10 +115,8 @@ for m in json.load(open(sys.argv[1]))["manifests"]:
     print("/".join([p["os"], p["architecture"]] + ([p["variant"]] if "variant" in p else [])), m["digest"][7:])' "$1"
 }
 
-# check_oci: skopeo reads the tag's index of an image for each platform;
-# each, copied out (every digest checked), is for its platform, runs the
-# program as a user who is not root, is annotated, and holds exactly its
-# tarball's program and notices.
+# check_oci: the tag's index has an image for each platform, which skopeo
+# copies out (checking each digest) and which is as the lines below say.
 check_oci() {
     local download name platform os arch variant image tree
     download=$(download_name oci)
@@ -159,10 +157,8 @@ print(os.path.join(image, manifest["layers"][0]["digest"].split(":")[1]))' "$ima
     echo "ok: $download, an image for each of $(oci_targets | wc -l) platforms, each its tarball's program and notices"
 }
 
-# try_oci: podman loads the archive as the README says; this platform's
-# image writes the report, and so does one built with COPY --from=; it exits
-# 1 with one line where it cannot write. Another platform's image writes the
-# report too, or is not run where the kernel has no binfmt_misc handler.
+# try_oci: podman runs the images as the README says (another processor's
+# where the kernel has a binfmt_misc handler), and one built with COPY --from=.
 try_oci() {
     local download name platform native what status said
     download=$(download_name oci)
@@ -171,10 +167,7 @@ try_oci() {
     step "$what"
     status=0
     engine podman info > "$work/check/said" 2>&1 || status=$?
-    if [ "$status" -eq 2 ]; then
-        unable root "$what" "$(id -un) has no subordinate ids in /etc/subuid or /etc/subgid"
-        return 0
-    fi
+    [ "$status" -ne 2 ] || { unable root "$what" "$(id -un) has no subordinate ids in /etc/subuid or /etc/subgid"; return 0; }
     [ "$status" -eq 0 ] || die "podman cannot start here: $(tail -n 1 "$work/check/said")"
     engine podman load -q -i "$dist/$download" > "$work/check/said" || die "podman cannot load $download"
     field "podman load -i $download" name "$(cat "$work/check/said")" "Loaded image: localhost/$project:$version"

@@ -26,16 +26,13 @@ rpm_place() {
 
 # make_rpm NAME VERSION RPM [KEY]: target NAME's RPM of VERSION, signed by KEY.
 make_rpm() {
-    local stage=$work/stage/$1 rpmarch as_version=$2 scratch
-    local from path how install='' files='' changelog='' kind
+    local stage=$work/stage/$1 as_version=$2 rpmarch scratch from path how install='' files='' changelog='' kind
     rpmarch=$(target "$1" rpm) scratch=$work/rpm/$rpmarch-$2
     mkdir -p "$scratch/home"
     while IFS=$'\t' read -r from path how; do
-        case $path in
-        usr/share/licenses/*) kind='%license ' ;;
-        usr/share/doc/*) kind='%doc ' ;;
-        *) kind='' ;;
-        esac
+        kind=''
+        [[ $path != usr/share/licenses/* ]] || kind='%license '
+        [[ $path != usr/share/doc/* ]] || kind='%doc '
         [[ $path != */NEWS.md ]] || changelog=$(rpm_changelog "$from")
         install+="mkdir -p \"%{buildroot}/${path%/*}\""$'\n'
         case $how in
@@ -52,19 +49,15 @@ make_rpm() {
         /^@FILES@$/ { printf "%s", files; next }
         /^@CHANGELOG@$/ { printf "%s", changelog; next }
         { print }' "$packaging/rpm/setwalk.spec.in" > "$scratch/setwalk.spec"
-    HOME=$scratch/home rpmbuild -bb --quiet --target "$rpmarch" \
-        --define "_topdir $scratch" --define "_dbpath $scratch/db" \
-        --define '__os_install_post %{nil}' --define '_build_id_links none' \
-        --define 'use_source_date_epoch_as_buildtime 1' \
-        --define 'clamp_mtime_to_source_date_epoch 1' --define '_buildhost setwalk' \
-        "$scratch/setwalk.spec" > "$scratch/log" 2>&1 || { cat "$scratch/log"; die "rpmbuild failed for $rpmarch"; }
+    HOME=$scratch/home rpmbuild -bb --quiet --target "$rpmarch" --define "_topdir $scratch" --define "_dbpath $scratch/db" \
+        --define '__os_install_post %{nil}' --define '_build_id_links none' --define 'use_source_date_epoch_as_buildtime 1' \
+        --define 'clamp_mtime_to_source_date_epoch 1' --define '_buildhost setwalk' "$scratch/setwalk.spec" > "$scratch/log" 2>&1 || { cat "$scratch/log"; die "rpmbuild failed for $rpmarch"; }
     cp "$scratch/RPMS/$rpmarch/setwalk-$2-1.$rpmarch.rpm" "$3"
     [ -z "${4:-}" ] || sign_rpm "$3" "$4"
 }
 
-# check_rpm NAME: rpmlint is clean, the RPM holds exactly the download's
-# files, its fields are right, and its program, for the target's processor,
-# writes the report.
+# check_rpm NAME: rpmlint is clean; the RPM's files, fields and program
+# (for the target's processor, writing the report) are right.
 check_rpm() {
     local rpm tree name query
     rpm=$dist/$(download_name rpm "$1")
@@ -113,8 +106,7 @@ try_rpm() {
     rpm_trial rpm "$dist/$(download_name rpm "$1")" "$(later_rpm "$1" "$sign_key")"
 }
 
-# try_signed_rpm NAME: the repository, and dnf refusing an unsigned RPM
-# and a repository whose key file holds another key.
+# try_signed_rpm NAME: the repository; an unsigned RPM or another key refused.
 try_signed_rpm() {
     local scratch=$work/try-rpm
     native_trial rpm "$1" "its repository" remove || return 0
@@ -128,8 +120,7 @@ try_signed_rpm() {
     rpm_trial repository "$dist/rpm" "$scratch/later"
 }
 
-# later_rpm NAME [KEY]: the path of target NAME's RPM at the later version,
-# made once (signed by KEY, if given).
+# later_rpm NAME [KEY]: the path of NAME's later RPM, made once (signed by KEY).
 later_rpm() {
     local later
     later=$work/try-rpm/${2:+signed/}$(download_name rpm "$1" "$(later_version "$version")")
@@ -137,8 +128,7 @@ later_rpm() {
     echo "$later"
 }
 
-# new_rpm_root ROOT [REPOSITORY KEY]: an empty root with its own database;
-# with the key file and setwalk.repo of REPOSITORY, as the README says.
+# new_rpm_root ROOT [REPOSITORY KEY]: an empty root, set up as the README says.
 new_rpm_root() {
     local key
     rm -rf "$1"
@@ -160,8 +150,7 @@ refused() {
     echo "dnf refused $3: $(grep -m 1 "$2" "$1.log")"
 }
 
-# rpm_trial file|rpm|repository RPM LATER: RPM installed, upgraded to
-# LATER and removed in a root of its own, by dnf or rpm.
+# rpm_trial file|rpm|repository RPM LATER: installed, upgraded and removed.
 rpm_trial() {
     local trial_root=$work/try-rpm/$1 install upgrade remove installed upgraded file left
     case $1 in
@@ -195,9 +184,8 @@ rpm_trial() {
     echo "$1: removed, and no file left but the package managers' records"
 }
 
-# in_root ROOT rpm|dnf ARGUMENT...: rpm or dnf on the trial root ROOT, as
-# root, with ROOT's repositories and database alone (Debian's rpm keeps it
-# in HOME's .rpmdb, ROOT's /root).
+# in_root ROOT rpm|dnf ARGUMENT...: rpm or dnf as root on ROOT, with its
+# repositories and database alone (Debian's rpm's is HOME's, ROOT's /root).
 in_root() {
     local trial_root=$1 key
     case $2 in

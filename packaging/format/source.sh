@@ -31,12 +31,8 @@ check_source() {
     holds_the_commit "$tree"
     build_and_run=$("$tree/doc/command.sh" "$tree/README.md" build-and-run) || die "the source's README has no build command"
     test=$("$tree/doc/command.sh" "$tree/README.md" test) || die "the source's README has no test command"
-    (
-        cd "$tree"
-        bash -c "$build_and_run" > "$work/check/out" || exit 1
-        cmp "$report" "$work/check/out" || exit 1
-        bash -c "$test"
-    ) > "$log" 2>&1 || { cat "$log"; die "$download does not build and pass with its README's commands"; }
+    (cd "$tree" && bash -c "$build_and_run" > "$work/check/out" && cmp "$report" "$work/check/out" && bash -c "$test") \
+        > "$log" 2>&1 || { cat "$log"; die "$download does not build and pass with its README's commands"; }
     cases=$(ctest --test-dir "$tree/build" -N | sed -n 's/^Total Tests: //p')
     grep -x "100% tests passed, 0 tests failed out of ${cases:-0}" "$log" ||
         { cat "$log"; die "$download: its README's test command did not pass all ${cases:-0} cases"; }

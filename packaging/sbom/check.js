@@ -15,9 +15,7 @@ async function main(file) {
   const text = fs.readFileSync(file, 'utf8');
   const problems = [];
   const schemaErrors = await new Validation.JsonStrictValidator(Spec.Version.v1dot5).validate(text);
-  if (schemaErrors !== null) {
-    problems.push('schema: ' + JSON.stringify(schemaErrors, null, 2));
-  }
+  if (schemaErrors !== null) problems.push('schema: ' + JSON.stringify(schemaErrors, null, 2));
   const walk = (components) => {
     for (const component of components || []) {
       for (const entry of component.licenses || []) {

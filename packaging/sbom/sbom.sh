@@ -14,10 +14,9 @@ write_sbom() {
         > "$dist/$(download_name sbom)"
 }
 
-# sbom_describes_downloads SBOM: each program listed is in its download at
-# its path, with its sha256, glibc inside exactly when linked statically
-# (versions in $work/check/glibcs); the image with its digests as skopeo
-# reads them; every target's download is listed.
+# sbom_describes_downloads SBOM: each program listed is at its path in its
+# download, with its sha256, and glibc (in $work/check/glibcs) exactly when
+# static; the image has skopeo's digests; each target's download is listed.
 sbom_describes_downloads() {
     local download path sha256 carried tree kind listed=$work/check/listed unlisted image
     : > "$listed"
