@@ -9,13 +9,12 @@
 #   cmake/targets.sh [TABLE]
 #
 # Prints each row of TABLE (cmake/targets beside this script) in its order,
-# tab-separated, - for a column it leaves out:
+# tab-separated, - for a column it leaves out, DOWNLOADS separated by commas:
 #
 #   NAME DEBIAN RPM TOOLCHAIN DOWNLOADS WINE MSI UPGRADE-CODE PROGRAM PROCESSOR MINGW
 #
-# DOWNLOADS is the formats, separated by commas. What follows from a Windows
-# row's processor is said here alone: its wine's width, its installer's
-# platform, what `file` says of its program, and its MinGW-w64 triplet.
+# What follows from a Windows processor is said here alone: the wine's width,
+# the installer's platform, what `file` says of the program, the MinGW triplet.
 set -euo pipefail
 table=${1:-$(dirname "$0")/targets}
 awk '
@@ -24,8 +23,7 @@ BEGIN {
     made_of["x64"] = "win64\tx64\tPE32+ executable (console) x86-64\tx86_64-w64-mingw32"
 }
 function wrong(why) { printf "%s line %d: %s\n", FILENAME, FNR, why > "/dev/stderr"; failed = 1; exit 1 }
-# taken WHAT KEY: the row that took KEY for WHAT before, if any; else this
-# row takes it.
+# taken WHAT KEY: the row that took KEY for WHAT before; else this row takes it.
 function taken(what, key) { if ((what, key) in owner) return owner[what, key]; owner[what, key] = $1; return "" }
 FNR == NR { if (!/^#/ && NF) processor[$1] = 1; next }
 /^#/ || NF == 0 { next }

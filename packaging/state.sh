@@ -37,8 +37,8 @@ keyring=setwalk-archive-keyring # the public key, in dist as NAME.asc (armoured)
 repository_url=https://setwalk.example.org # where the maintainer serves apt/, rpm/ and the key
 rpm_keyring=/etc/pki/rpm-gpg/RPM-GPG-KEY-setwalk # where a user of dnf installs the key, as the README says
 
-# The tools beside the compilers whose packages the buildinfo names: those
-# that write the bytes, their Python modules, those that sign.
+# The buildinfo's tools beside the compilers: writers of bytes, their Python
+# modules, signers.
 buildinfo_tools=(cmake git tar gzip xz zip dpkg-deb dpkg-shlibdeps rpmbuild wixl msibuild python3)
 buildinfo_modules=(olefile)
 buildinfo_signing=(gpg rpmsign apt-ftparchive createrepo_c)

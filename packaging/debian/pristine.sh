@@ -16,8 +16,7 @@ trap 'echo "pristine.sh: line $LINENO: $BASH_COMMAND failed (status $?)" >&2' ER
 usage() { echo "usage: pristine.sh VARIANT FOLDER | --fetch VARIANT PACKAGES" >&2; exit 2; }
 [ $# -eq 2 ] || [ $# -eq 3 ] || usage
 . /etc/os-release
-# A user's mmdebstrap root must reach its folder in TMPDIR, which may be
-# under a private folder (vary.sh's).
+# A user's mmdebstrap root must reach its TMPDIR folder: not vary.sh's.
 [ "$(id -u)" -eq 0 ] || export TMPDIR=/tmp
 marks=$(mktemp -d)
 trap 'rm -rf "$marks"' EXIT
