@@ -158,7 +158,8 @@ print(os.path.join(image, manifest["layers"][0]["digest"].split(":")[1]))' "$ima
 }
 
 # try_oci: podman runs the images as the README says (another processor's
-# where the kernel has a binfmt_misc handler), and one built with COPY --from=.
+# where the kernel has a binfmt_misc handler), one built with COPY --from=,
+# and one that cannot write its output: status 1, one line on stderr.
 try_oci() {
     local download name platform native what status said
     download=$(download_name oci)
